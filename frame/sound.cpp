@@ -1,0 +1,40 @@
+#include "frame/sound.h"
+
+namespace frame::sound {
+
+Binding binding;
+
+namespace {
+
+template <class Fn>
+Fn resolve(const char* name) {
+    if (binding.library == nullptr) return nullptr;
+    return reinterpret_cast<Fn>(GetProcAddress(binding.library, name));
+}
+
+// Always all three, always in this order.
+void resolve_all() {
+    binding.play = resolve<PlaySound>("GaugePlaySound");
+    binding.stop = resolve<StopSound>("GaugeStopSound");
+    binding.terminate = resolve<TerminateSounds>("TerminateSounds");
+}
+
+}  // namespace
+
+void initialize() {
+    if (binding.library == nullptr) binding.library = LoadLibraryA(kLibraryName);
+    resolve_all();
+}
+
+void rebind() {
+    binding.library = GetModuleHandleA(kLibraryName);
+    if (binding.library == nullptr) binding.library = LoadLibraryA(kLibraryName);
+    resolve_all();
+}
+
+void shutdown() {
+    if (binding.terminate != nullptr) binding.terminate();
+    if (binding.library != nullptr) FreeLibrary(binding.library);
+}
+
+}  // namespace frame::sound

@@ -1,0 +1,328 @@
+#include "host/host.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+// The host whose gauge code is running. Modules reach the host only through
+// the one panel-function table, so the table's functions route to it.
+Host* active_host = nullptr;
+
+}  // namespace
+
+struct PanelCalls {
+    static void FSAPI lookup_var(PMODULE_VAR var) {
+        if (active_host != nullptr && var != nullptr) active_host->on_lookup(var);
+    }
+    static void FSAPI trigger_key_event(ID event, UINT32 value) {
+        if (active_host != nullptr) active_host->on_key(event, value);
+    }
+    static void FSAPI register_var_by_name(void* storage, UINT32 type, const char* name) {
+        if (active_host != nullptr && name != nullptr) active_host->on_register(storage, type, name);
+    }
+    static void FSAPI initialize_var_by_name(PMODULE_VAR var, const char* name) {
+        if (active_host != nullptr && var != nullptr && name != nullptr) active_host->on_bind(var, name);
+    }
+    static void FSAPI unregister_var_by_name(const char* name) {
+        if (active_host != nullptr && name != nullptr) active_host->on_unregister(name);
+    }
+    static PANELS table;
+};
+
+PANELS PanelCalls::table = {
+    PanelCalls::lookup_var,         PanelCalls::trigger_key_event,     PanelCalls::register_var_by_name,
+    PanelCalls::initialize_var_by_name, PanelCalls::unregister_var_by_name,
+};
+
+// Marks the host and gauge whose code runs for the duration of a call.
+class Host::Call {
+public:
+    Call(Host& host, Gauge& gauge) : saved_host_(active_host), saved_gauge_(host.current_), host_(host) {
+        active_host = &host;
+        host.current_ = &gauge;
+    }
+    ~Call() {
+        active_host = saved_host_;
+        host_.current_ = saved_gauge_;
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    Host* saved_host_;
+    Gauge* saved_gauge_;
+    Host& host_;
+};
+
+FLAGS32 mouse_event_flags(MouseKind kind) {
+    switch (kind) {
+        case MouseKind::Click: return MOUSE_LEFTSINGLE;
+        case MouseKind::Repeat: return MOUSE_LEFTSINGLE | MOUSE_DOWN_REPEAT;
+        case MouseKind::Drag: return MOUSE_LEFTDRAG;
+    }
+    return 0;
+}
+
+FLAGS32 mouse_accept_flag(MouseKind kind) {
+    switch (kind) {
+        case MouseKind::Click: return MOUSE_LEFTSINGLE;
+        case MouseKind::Repeat: return MOUSE_DOWN_REPEAT;
+        case MouseKind::Drag: return MOUSE_LEFTDRAG;
+    }
+    return 0;
+}
+
+Gauge::Gauge(std::shared_ptr<Module> module, int instance) : module_(std::move(module)), instance_(instance) {
+    elements_.resize(module_->chain().size());
+    for (std::size_t i = 0; i < elements_.size(); ++i) elements_[i].flags = module_->chain()[i].declared_flags;
+}
+
+Host::Host(std::filesystem::path gauges_dir) : gauges_dir_(std::move(gauges_dir)) {
+#if !defined(_WIN32)
+    // Libraries named without a path (the sound library) are found beside
+    // the modules, as the simulator finds them beside its own program.
+    const std::string dir = gauges_dir_.string();
+    const char* dirs[] = {dir.c_str()};
+    libsvc_set_search_dirs(dirs, 1);
+#endif
+}
+
+Host::~Host() {
+    // Kill what still runs, newest first, so modules unload cleanly. The
+    // observer may already be gone: teardown is not reported.
+    observer_ = nullptr;
+    while (!gauges_.empty()) kill(gauges_.back());
+}
+
+std::shared_ptr<Module> Host::module_for(const std::string& name) {
+    if (auto loaded = modules_[name].lock()) return loaded;
+    auto module = std::make_shared<Module>(gauges_dir_, name, &PanelCalls::table);
+    modules_[name] = module;
+    return module;
+}
+
+Gauge& Host::add(const std::string& name) {
+    std::shared_ptr<Module> module = module_for(name);
+    int instance = 1;
+    for (const Gauge& g : gauges_) {
+        if (g.alive_ && g.name() == name) instance = std::max(instance, g.instance_ + 1);
+    }
+    return gauges_.emplace_back(std::move(module), instance);
+}
+
+std::vector<Gauge*> Host::load(std::span<const std::string> names) {
+    std::vector<Gauge*> loaded;
+    try {
+        for (const std::string& name : names) loaded.push_back(&add(name));
+    } catch (...) {
+        // Nothing of a set that cannot load stays behind.
+        for (Gauge* g : loaded) {
+            g->alive_ = false;
+        }
+        std::erase_if(gauges_, [](const Gauge& g) { return !g.alive_; });
+        throw;
+    }
+    for (Gauge* g : loaded) send_service(*g, PANEL_SERVICE_PRE_INSTALL);
+    for (Gauge* g : loaded) send_service(*g, PANEL_SERVICE_PRE_INITIALIZE);
+    return loaded;
+}
+
+Gauge& Host::load(const std::string& name) {
+    const std::string names[] = {name};
+    return *load(names).front();
+}
+
+void Host::send_service(Gauge& gauge, SINT32 service_id) {
+    GAUGEHDR& header = gauge.module().gauge();
+    Call call(*this, gauge);
+    header.gauge_callback(&header, service_id, 0);
+}
+
+void Host::service(Gauge& gauge, SINT32 service_id) {
+    if (!gauge.alive_) return;
+    send_service(gauge, service_id);
+}
+
+void Host::frame() {
+    ++frame_number_;
+    for (Gauge& gauge : gauges_) {
+        if (gauge.alive_) update_gauge(gauge);
+    }
+}
+
+void Host::update_gauge(Gauge& gauge) {
+    lookups_.clear();
+    recording_lookups_ = true;
+    send_service(gauge, PANEL_SERVICE_PRE_UPDATE);
+    recording_lookups_ = false;
+    std::vector<std::uint32_t> lookups = std::move(lookups_);
+    lookups_.clear();
+
+    for (std::size_t i = 0; i < gauge.elements_.size(); ++i) evaluate(gauge, i);
+    send_service(gauge, PANEL_SERVICE_PRE_DRAW);
+    if (observer_ != nullptr) observer_->on_frame(frame_number_, gauge, lookups);
+}
+
+namespace {
+
+// Refreshes an element's own source variables from the simulator.
+void refresh_sources(const Sim& sim, ELEMENT_HEADER* element) {
+    for (MODULE_VAR* var : element_sources(element)) {
+        var->var_old = var->var_value;
+        var->var_value = sim.get(var->id);
+    }
+}
+
+template <class Element, class Callback>
+double call_axis(const Sim& sim, Element* element, Callback callback, const MODULE_VAR& own) {
+    refresh_sources(sim, &element->header);
+    // An element without a callback shows its own source value.
+    return callback != nullptr ? callback(element) : own.var_value;
+}
+
+}  // namespace
+
+void Host::evaluate(Gauge& gauge, std::size_t index) {
+    ELEMENT_HEADER* e = gauge.module().chain()[index].header;
+    ElementState& state = gauge.elements_[index];
+    // The records are the module's and shared by its instances; each instance
+    // keeps its own flags and text, swapped in around its callbacks.
+    e->image_flags = state.flags;
+    Call call(*this, gauge);
+    switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE: break;
+        case ELEMENT_TYPE_NEEDLE: {
+            auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
+            state.values[0] = call_axis(sim_, n, n->update_cb, n->source_var);
+            break;
+        }
+        case ELEMENT_TYPE_STRING: {
+            auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
+            s->string = state.text.data();
+            state.values[0] = call_axis(sim_, s, s->update_cb, s->source_var[0]);
+            state.text.back() = '\0';
+            s->string = nullptr;
+            break;
+        }
+        case ELEMENT_TYPE_SLIDER: {
+            auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
+            state.values[0] = call_axis(sim_, s, s->update_x_cb, s->source_var_x);
+            state.values[1] = call_axis(sim_, s, s->update_y_cb, s->source_var_y);
+            break;
+        }
+        case ELEMENT_TYPE_ICON: {
+            auto* c = reinterpret_cast<ELEMENT_ICON*>(e);
+            state.values[0] = call_axis(sim_, c, c->update_cb, c->source_var);
+            break;
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE: {
+            auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
+            state.values[0] = call_axis(sim_, m, m->update_x_cb, m->source_var_x);
+            state.values[1] = call_axis(sim_, m, m->update_y_cb, m->source_var_y);
+            break;
+        }
+        case ELEMENT_TYPE_SPRITE: {
+            auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
+            state.values[0] = call_axis(sim_, s, s->update_x_cb, s->source_var_x);
+            state.values[1] = call_axis(sim_, s, s->update_y_cb, s->source_var_y);
+            state.values[2] = call_axis(sim_, s, s->update_0_cb, s->source_var_0);
+            break;
+        }
+    }
+    state.flags = e->image_flags;
+    state.evaluated = true;
+}
+
+std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at, std::span<const PIXPOINT> then) {
+    if (!gauge.alive_) return std::nullopt;
+    const FLAGS32 accept = mouse_accept_flag(kind);
+    const FLAGS32 flags = mouse_event_flags(kind);
+    std::span<MOUSERECT> rects = gauge.mouse();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const MOUSERECT& r = rects[i];
+        if (r.rect_type != MOUSE_RECT_CHILD || (r.mouse_flags & accept) == 0) continue;
+        const PIXBOX& b = r.relative_box;
+        if (at.x < b.x || at.y < b.y || at.x >= b.x + b.w || at.y >= b.y + b.h) continue;
+        if (r.mouse_function == nullptr) return i;
+        Call call(*this, gauge);
+        PIXPOINT relative{at.x - b.x, at.y - b.y};
+        r.mouse_function(&relative, flags);
+        if (kind == MouseKind::Drag) {
+            // A drag stays with the area it started in, wherever the pointer goes.
+            for (const PIXPOINT& p : then) {
+                relative = {p.x - b.x, p.y - b.y};
+                r.mouse_function(&relative, flags);
+            }
+        }
+        return i;
+    }
+    return std::nullopt;
+}
+
+void Host::kill(Gauge& gauge) {
+    if (!gauge.alive_) return;
+    send_service(gauge, PANEL_SERVICE_PRE_KILL);
+    gauge.alive_ = false;
+    const std::string name = gauge.name();
+    const Module* module = &gauge.module();
+    const bool last = std::none_of(gauges_.begin(), gauges_.end(),
+                                   [&](const Gauge& g) { return g.alive_ && &g.module() == module; });
+    if (last) named_.forget_module(module);
+    // Dropping the last instance's reference unloads the module.
+    std::erase_if(gauges_, [&](const Gauge& g) { return &g == &gauge; });
+}
+
+Gauge* Host::find(const std::string& name, int instance) {
+    for (Gauge& g : gauges_) {
+        if (g.alive_ && g.name() == name && g.instance_ == instance) return &g;
+    }
+    return nullptr;
+}
+
+Gauge* Host::newest(const std::string& name) {
+    Gauge* found = nullptr;
+    for (Gauge& g : gauges_) {
+        if (g.alive_ && g.name() == name && (found == nullptr || g.instance_ > found->instance_)) found = &g;
+    }
+    return found;
+}
+
+std::vector<Gauge*> Host::gauges() {
+    std::vector<Gauge*> live;
+    for (Gauge& g : gauges_) {
+        if (g.alive_) live.push_back(&g);
+    }
+    return live;
+}
+
+void Host::on_lookup(MODULE_VAR* var) {
+    var->var_old = var->var_value;
+    var->var_value = sim_.get(var->id);
+    if (recording_lookups_) lookups_.push_back(var->id);
+}
+
+void Host::on_key(ID event, UINT32 value) {
+    KeyEvent key{event, static_cast<std::int32_t>(value), current_ != nullptr ? current_->name() : std::string()};
+    keys_.push_back(key);
+    if (observer_ != nullptr) observer_->on_key(key);
+    if (model_enabled_) model_.apply(sim_, key);
+}
+
+void Host::on_register(void* storage, UINT32 type, const char* name) {
+    named_.add(name, storage, type, current_ != nullptr ? &current_->module() : nullptr);
+    if (observer_ != nullptr && current_ != nullptr) observer_->on_named(NamedCall::Register, name, *current_, false);
+}
+
+void Host::on_bind(MODULE_VAR* var, const char* name) {
+    const bool bound = named_.bind(var, name, current_ != nullptr ? &current_->module() : nullptr);
+    if (observer_ != nullptr && current_ != nullptr) observer_->on_named(NamedCall::Bind, name, *current_, bound);
+}
+
+void Host::on_unregister(const char* name) {
+    named_.withdraw(name);
+    if (observer_ != nullptr && current_ != nullptr) observer_->on_named(NamedCall::Unregister, name, *current_, false);
+}
+
+}  // namespace host

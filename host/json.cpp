@@ -1,0 +1,135 @@
+#include "host/json.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace host {
+
+std::string shortest(double value) {
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, result.ptr);
+}
+
+Json number(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return value;
+}
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; the five bytes Windows-1252 leaves
+// undefined keep their own value, as Windows' own conversion does.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void put_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+void put_string(std::string& out, const std::string& s) {
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+void put(std::string& out, const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::null: out += "null"; break;
+        case Json::value_t::boolean: out += j.get<bool>() ? "true" : "false"; break;
+        case Json::value_t::number_integer: out += std::to_string(j.get<std::int64_t>()); break;
+        case Json::value_t::number_unsigned: out += std::to_string(j.get<std::uint64_t>()); break;
+        case Json::value_t::number_float: {
+            const double v = j.get<double>();
+            if (std::isfinite(v)) {
+                out += shortest(v);
+            } else {
+                put_string(out, std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf");
+            }
+            break;
+        }
+        case Json::value_t::string: put_string(out, j.get_ref<const std::string&>()); break;
+        case Json::value_t::array: {
+            out += '[';
+            bool first = true;
+            for (const Json& item : j) {
+                if (!first) out += ',';
+                first = false;
+                put(out, item);
+            }
+            out += ']';
+            break;
+        }
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (const auto& [key, item] : j.items()) {
+                if (!first) out += ',';
+                first = false;
+                put_string(out, key);
+                out += ':';
+                put(out, item);
+            }
+            out += '}';
+            break;
+        }
+        default: out += "null"; break;
+    }
+}
+
+}  // namespace
+
+std::string dump(const Json& value) {
+    std::string out;
+    put(out, value);
+    return out;
+}
+
+std::string cp1252_to_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else if (c < 0xA0) {
+            put_utf8(out, kHigh[c - 0x80]);
+        } else {
+            put_utf8(out, c);
+        }
+    }
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,408 @@
+#include "host/scenario.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "platform/libsvc.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) { throw HostError(where + ": " + what); }
+
+std::string step_name(std::size_t index) { return "step " + std::to_string(index + 1); }
+
+const Json& member(const Json& object, const char* key, const std::string& where) {
+    const auto found = object.find(key);
+    if (found == object.end()) fail(where, std::string("\"") + key + "\" is missing");
+    return *found;
+}
+
+std::string text(const Json& value, const std::string& where, const char* what) {
+    if (!value.is_string()) fail(where, std::string(what) + " must be a string");
+    return value.get<std::string>();
+}
+
+long long integer(const Json& value, const std::string& where, const char* what, long long lo, long long hi) {
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(hi)) {
+            fail(where, std::string(what) + " is out of range");
+        }
+        const long long v = value.is_number_unsigned() ? static_cast<long long>(value.get<std::uint64_t>())
+                                                       : value.get<long long>();
+        if (v < lo || v > hi) fail(where, std::string(what) + " is out of range");
+        return v;
+    }
+    fail(where, std::string(what) + " must be an integer");
+}
+
+// A token value: a number, or one of the strings "nan", "inf", "-inf".
+double token_value(const Json& value, const std::string& where) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        const std::string s = value.get<std::string>();
+        if (s == "nan") return std::numeric_limits<double>::quiet_NaN();
+        if (s == "inf") return std::numeric_limits<double>::infinity();
+        if (s == "-inf") return -std::numeric_limits<double>::infinity();
+    }
+    fail(where, "a token value must be a number or \"nan\", \"inf\", \"-inf\"");
+}
+
+std::uint32_t token_number(const std::string& key, const std::string& where) {
+    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos) {
+        fail(where, "token \"" + key + "\" is not a decimal number");
+    }
+    const unsigned long long v = std::stoull(key);
+    if (v > std::numeric_limits<std::uint32_t>::max()) fail(where, "token " + key + " is out of range");
+    return static_cast<std::uint32_t>(v);
+}
+
+void only_keys(const Json& object, std::initializer_list<const char*> allowed, const std::string& where) {
+    for (const auto& [key, value] : object.items()) {
+        bool known = false;
+        for (const char* a : allowed) known = known || key == a;
+        if (!known) fail(where, "unknown key \"" + key + "\"");
+    }
+}
+
+PIXPOINT pixel(const Json& x, const Json& y, const std::string& where) {
+    constexpr long long lim = 1 << 20;
+    return {static_cast<SINT32>(integer(x, where, "x", -lim, lim)), static_cast<SINT32>(integer(y, where, "y", -lim, lim))};
+}
+
+int instance_of(const Json& object, const std::string& where) {
+    const auto found = object.find("instance");
+    if (found == object.end()) return 1;
+    return static_cast<int>(integer(*found, where, "\"instance\"", 1, 1 << 20));
+}
+
+Step parse_step(const Json& s, const std::string& where) {
+    if (!s.is_object()) fail(where, "a step must be an object");
+    const char* kinds[] = {"set", "frames", "service", "mouse", "load", "kill", "model", "probe"};
+    std::string kind;
+    for (const char* k : kinds) {
+        if (s.contains(k)) {
+            if (!kind.empty()) fail(where, "has both \"" + kind + "\" and \"" + k + "\"");
+            kind = k;
+        }
+    }
+    if (kind.empty()) {
+        const std::string first = s.empty() ? std::string("nothing") : "\"" + s.begin().key() + "\"";
+        fail(where, "unknown step " + first);
+    }
+    const Json& body = s[kind];
+
+    if (kind == "set") {
+        only_keys(s, {"set"}, where);
+        if (!body.is_object()) fail(where, "\"set\" must be an object of token: value");
+        step::Set set;
+        for (const auto& [key, value] : body.items()) set.values.emplace_back(token_number(key, where), token_value(value, where));
+        return set;
+    }
+    if (kind == "frames") {
+        only_keys(s, {"frames"}, where);
+        return step::Frames{static_cast<long>(integer(body, where, "\"frames\"", 0, 10'000'000))};
+    }
+    if (kind == "service") {
+        only_keys(s, {"service"}, where);
+        if (!body.is_object()) fail(where, "\"service\" must be an object");
+        only_keys(body, {"gauge", "id", "instance"}, where);
+        return step::Service{text(member(body, "gauge", where), where, "\"gauge\""), instance_of(body, where),
+                             static_cast<SINT32>(integer(member(body, "id", where), where, "\"id\"",
+                                                         std::numeric_limits<SINT32>::min(),
+                                                         std::numeric_limits<SINT32>::max()))};
+    }
+    if (kind == "mouse") {
+        only_keys(s, {"mouse"}, where);
+        if (!body.is_object()) fail(where, "\"mouse\" must be an object");
+        only_keys(body, {"gauge", "x", "y", "event", "to", "instance"}, where);
+        step::Mouse m;
+        m.gauge = text(member(body, "gauge", where), where, "\"gauge\"");
+        m.instance = instance_of(body, where);
+        m.at = pixel(member(body, "x", where), member(body, "y", where), where);
+        const std::string event = text(member(body, "event", where), where, "\"event\"");
+        if (event == "click") {
+            m.kind = MouseKind::Click;
+        } else if (event == "repeat") {
+            m.kind = MouseKind::Repeat;
+        } else if (event == "drag") {
+            m.kind = MouseKind::Drag;
+        } else {
+            fail(where, "\"event\" must be \"click\", \"repeat\" or \"drag\", not \"" + event + "\"");
+        }
+        if (const auto to = body.find("to"); to != body.end()) {
+            if (m.kind != MouseKind::Drag) fail(where, "\"to\" belongs to a drag");
+            if (!to->is_array()) fail(where, "\"to\" must be a list of [x, y]");
+            for (const Json& p : *to) {
+                if (!p.is_array() || p.size() != 2) fail(where, "\"to\" must be a list of [x, y]");
+                m.then.push_back(pixel(p[0], p[1], where));
+            }
+        }
+        return m;
+    }
+    if (kind == "load") {
+        only_keys(s, {"load"}, where);
+        return step::Load{text(body, where, "\"load\"")};
+    }
+    if (kind == "kill") {
+        only_keys(s, {"kill", "instance"}, where);
+        step::Kill k{text(body, where, "\"kill\""), std::nullopt};
+        if (s.contains("instance")) k.instance = instance_of(s, where);
+        return k;
+    }
+    if (kind == "model") {
+        only_keys(s, {"model"}, where);
+        if (!body.is_boolean()) fail(where, "\"model\" must be true or false");
+        return step::ModelSwitch{body.get<bool>()};
+    }
+    // probe
+    const std::string what = text(body, where, "\"probe\"");
+    if (what == "sound") {
+        only_keys(s, {"probe"}, where);
+        return step::ProbeSound{};
+    }
+    if (what == "named") {
+        only_keys(s, {"probe", "name"}, where);
+        return step::ProbeNamed{text(member(s, "name", where), where, "\"name\"")};
+    }
+    fail(where, "\"probe\" must be \"sound\" or \"named\", not \"" + what + "\"");
+}
+
+// Follows the instances that loads and kills make, so that a step naming a
+// gauge instance that will not be live is refused before anything runs.
+class InstanceCheck {
+public:
+    void load(const std::string& name) {
+        auto& live = live_[name];
+        live.insert(live.empty() ? 1 : *live.rbegin() + 1);
+    }
+    void require(const std::string& name, int instance, const std::string& where) const {
+        const auto found = live_.find(name);
+        if (found == live_.end() || found->second.count(instance) == 0) {
+            fail(where, "no live instance " + std::to_string(instance) + " of " + name);
+        }
+    }
+    void kill(const std::string& name, std::optional<int> instance, const std::string& where) {
+        auto& live = live_[name];
+        if (live.empty()) fail(where, "no live instance of " + name + " to kill");
+        const int which = instance.value_or(*live.rbegin());
+        require(name, which, where);
+        live.erase(which);
+    }
+
+private:
+    std::map<std::string, std::set<int>> live_;
+};
+
+class ModuleCheck {
+public:
+    explicit ModuleCheck(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    void require(const std::string& name, const std::string& where) {
+        if (!checked_.insert(name).second) return;
+        try {
+            // Load it once to be sure it is a module; nothing is called.
+            Module probe(dir_, name, nullptr);
+        } catch (const HostError& e) {
+            fail(where, e.what());
+        }
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::set<std::string> checked_;
+};
+
+}  // namespace
+
+Scenario parse_scenario(const Json& document, const std::filesystem::path& gauges_dir) {
+    if (!document.is_object()) fail("scenario", "must be a JSON object with \"gauges\" and \"steps\"");
+    only_keys(document, {"gauges", "steps"}, "scenario");
+    Scenario scenario;
+    ModuleCheck modules(gauges_dir);
+    InstanceCheck instances;
+
+    const Json& gauges = member(document, "gauges", "scenario");
+    if (!gauges.is_array()) fail("scenario", "\"gauges\" must be a list of gauge names");
+    for (const Json& g : gauges) {
+        const std::string name = text(g, "\"gauges\"", "a gauge name");
+        modules.require(name, "\"gauges\"");
+        instances.load(name);
+        scenario.gauges.push_back(name);
+    }
+
+    const Json& steps = member(document, "steps", "scenario");
+    if (!steps.is_array()) fail("scenario", "\"steps\" must be a list");
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string where = step_name(i);
+        Step step = parse_step(steps[i], where);
+        if (const auto* s = std::get_if<step::Service>(&step)) {
+            instances.require(s->gauge, s->instance, where);
+        } else if (const auto* m = std::get_if<step::Mouse>(&step)) {
+            instances.require(m->gauge, m->instance, where);
+        } else if (const auto* l = std::get_if<step::Load>(&step)) {
+            modules.require(l->gauge, where);
+            instances.load(l->gauge);
+        } else if (const auto* k = std::get_if<step::Kill>(&step)) {
+            instances.kill(k->gauge, k->instance, where);
+        }
+        scenario.steps.push_back(std::move(step));
+    }
+    return scenario;
+}
+
+Scenario read_scenario(const std::filesystem::path& file, const std::filesystem::path& gauges_dir) {
+    std::ifstream in(file);
+    if (!in) throw HostError("cannot read scenario " + file.string());
+    Json document;
+    try {
+        document = Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw HostError(file.string() + ": not valid JSON: " + e.what());
+    }
+    try {
+        return parse_scenario(document, gauges_dir);
+    } catch (const HostError& e) {
+        throw HostError(file.string() + ": " + e.what());
+    }
+}
+
+Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
+    Json elements = Json::array();
+    const auto& chain = gauge.module().chain();
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementState& s = gauge.element(i);
+        Json e;
+        e["i"] = i + 1;
+        e["hidden"] = s.hidden();
+        e["bright"] = s.bright();
+        switch (chain[i].header->element_type) {
+            case ELEMENT_TYPE_NEEDLE:
+            case ELEMENT_TYPE_ICON: e["value"] = number(s.values[0]); break;
+            case ELEMENT_TYPE_SLIDER:
+            case ELEMENT_TYPE_MOVING_IMAGE:
+                e["x"] = number(s.values[0]);
+                e["y"] = number(s.values[1]);
+                break;
+            case ELEMENT_TYPE_SPRITE:
+                e["x"] = number(s.values[0]);
+                e["y"] = number(s.values[1]);
+                e["rotation"] = number(s.values[2]);
+                break;
+            case ELEMENT_TYPE_STRING:
+                e["text"] = cp1252_to_utf8(std::string(s.text.data(), strnlen(s.text.data(), s.text.size())));
+                e["value"] = number(s.values[0]);
+                break;
+            case ELEMENT_TYPE_STATIC_IMAGE: break;
+        }
+        elements.push_back(std::move(e));
+    }
+    Json record;
+    record["frame"] = frame;
+    record["gauge"] = gauge.name();
+    record["instance"] = gauge.instance();
+    record["lookups"] = lookups;
+    record["elements"] = std::move(elements);
+    return record;
+}
+
+SoundState probe_sound() {
+    SoundState state;
+    state.loaded = GetModuleHandleA("GaugeSound") != nullptr;
+#if defined(_WIN32)
+    char text[16] = "0";
+    GetEnvironmentVariableA("GAUGESOUND_CALLS_TerminateSounds", text, sizeof text);
+    state.terminate_calls = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+#else
+    state.refs = libsvc_refs("GaugeSound");
+    state.terminate_calls = libsvc_call_count("GaugeSound", "TerminateSounds");
+#endif
+    return state;
+}
+
+namespace {
+
+const char* named_call_name(NamedCall call) {
+    switch (call) {
+        case NamedCall::Register: return "register";
+        case NamedCall::Bind: return "bind";
+        case NamedCall::Unregister: return "unregister";
+    }
+    return "";
+}
+
+class TracePrinter : public Observer {
+public:
+    explicit TracePrinter(std::ostream& out) : out_(out) {}
+    void line(const Json& record) { out_ << dump(record) << '\n'; }
+    void on_key(const KeyEvent& key) override {
+        line({{"key", key.id}, {"value", key.value}, {"gauge", key.gauge}});
+    }
+    void on_named(NamedCall call, const std::string& name, const Gauge& caller, bool bound) override {
+        line({{"named", named_call_name(call)}, {"name", name}, {"gauge", caller.name()}, {"bound", bound}});
+    }
+    void on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) override {
+        line(frame_record(frame, gauge, lookups));
+    }
+
+private:
+    std::ostream& out_;
+};
+
+Gauge& live(Host& host, const std::string& name, int instance) {
+    Gauge* g = host.find(name, instance);
+    if (g == nullptr) throw HostError("no live instance " + std::to_string(instance) + " of " + name);
+    return *g;
+}
+
+}  // namespace
+
+void run_scenario(const Scenario& scenario, Host& host, std::ostream& out) {
+    TracePrinter printer(out);
+    host.set_observer(&printer);
+    struct Detach {
+        Host& host;
+        ~Detach() { host.set_observer(nullptr); }
+    } detach{host};
+
+    host.load(scenario.gauges);
+    for (const Step& step : scenario.steps) {
+        if (const auto* s = std::get_if<step::Set>(&step)) {
+            for (const auto& [token, value] : s->values) host.sim().set(token, value);
+        } else if (const auto* f = std::get_if<step::Frames>(&step)) {
+            for (long i = 0; i < f->count; ++i) host.frame();
+        } else if (const auto* sv = std::get_if<step::Service>(&step)) {
+            host.service(live(host, sv->gauge, sv->instance), sv->id);
+        } else if (const auto* m = std::get_if<step::Mouse>(&step)) {
+            host.mouse(live(host, m->gauge, m->instance), m->kind, m->at, m->then);
+        } else if (const auto* l = std::get_if<step::Load>(&step)) {
+            host.load(l->gauge);
+        } else if (const auto* k = std::get_if<step::Kill>(&step)) {
+            Gauge* g = k->instance ? host.find(k->gauge, *k->instance) : host.newest(k->gauge);
+            if (g == nullptr) throw HostError("no live instance of " + k->gauge + " to kill");
+            host.kill(*g);
+        } else if (const auto* ms = std::get_if<step::ModelSwitch>(&step)) {
+            host.set_model_enabled(ms->on);
+        } else if (std::holds_alternative<step::ProbeSound>(step)) {
+            const SoundState sound = probe_sound();
+            printer.line({{"sound",
+                           {{"loaded", sound.loaded},
+                            {"refs", sound.refs ? Json(*sound.refs) : Json("unknown")},
+                            {"terminate_calls", sound.terminate_calls}}}});
+        } else if (const auto* pn = std::get_if<step::ProbeNamed>(&step)) {
+            const auto value = host.named().value(pn->name);
+            printer.line({{"named_value", pn->name},
+                          {"registered", host.named().registered(pn->name)},
+                          {"value", value ? Json(*value) : Json()}});
+        }
+    }
+    out.flush();
+}
+
+}  // namespace host

@@ -1,0 +1,84 @@
+// Scripted scenarios: a JSON file naming the gauges to load and the steps to
+// take, run through the host while every record it produces is printed as a
+// line of JSON. The printed form is a stable interface for panel designers.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/host.h"
+#include "host/json.h"
+
+namespace host {
+
+namespace step {
+struct Set {
+    std::vector<std::pair<std::uint32_t, double>> values;
+};
+struct Frames {
+    long count;
+};
+struct Service {
+    std::string gauge;
+    int instance;
+    SINT32 id;
+};
+struct Mouse {
+    std::string gauge;
+    int instance;
+    MouseKind kind;
+    PIXPOINT at;
+    std::vector<PIXPOINT> then;
+};
+struct Load {
+    std::string gauge;
+};
+struct Kill {
+    std::string gauge;
+    std::optional<int> instance;  // the newest live instance when absent
+};
+struct ModelSwitch {
+    bool on;
+};
+struct ProbeSound {};
+struct ProbeNamed {
+    std::string name;
+};
+}  // namespace step
+
+using Step = std::variant<step::Set, step::Frames, step::Service, step::Mouse, step::Load, step::Kill,
+                          step::ModelSwitch, step::ProbeSound, step::ProbeNamed>;
+
+struct Scenario {
+    std::vector<std::string> gauges;
+    std::vector<Step> steps;
+};
+
+// Reads and checks a whole scenario before anything runs: its shape, every
+// step, every gauge named (each must load as a module from `gauges_dir`) and
+// every instance a step refers to. Throws HostError with one clear line.
+Scenario parse_scenario(const Json& document, const std::filesystem::path& gauges_dir);
+Scenario read_scenario(const std::filesystem::path& file, const std::filesystem::path& gauges_dir);
+
+// Runs a checked scenario, printing one JSON line per record to `out`.
+void run_scenario(const Scenario& scenario, Host& host, std::ostream& out);
+
+// The record of one gauge's part of a frame.
+Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
+
+// What the sound probe reports: whether the library is loaded, the references
+// held on it (unknown where the platform does not tell), and how often its
+// TerminateSounds has been called in this process.
+struct SoundState {
+    bool loaded = false;
+    std::optional<int> refs;
+    unsigned terminate_calls = 0;
+};
+SoundState probe_sound();
+
+}  // namespace host

@@ -1,0 +1,138 @@
+// Scenarios: everything is checked before anything runs, and the trace has
+// the documented shape.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "host/scenario.h"
+#include "tests/harness.h"
+
+namespace {
+
+using harness::ModuleDir;
+using ::testing::HasSubstr;
+
+std::string parse_error(const std::string& text, const std::filesystem::path& dir) {
+    try {
+        host::parse_scenario(host::Json::parse(text), dir);
+    } catch (const host::HostError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(ScenarioCheck, RefusesMalformedScenariosWithOneClearLine) {
+    ModuleDir dir({"Test_Frame", "Torvane_Background2"});
+    dir.write_file("Garbage.gau", "not a module");
+    const struct {
+        const char* scenario;
+        const char* message;
+    } cases[] = {
+        {R"([])", "must be a JSON object"},
+        {R"({"gauges": ["Test_Frame"]})", "\"steps\" is missing"},
+        {R"({"gauges": "Test_Frame", "steps": []})", "\"gauges\" must be a list"},
+        {R"({"gauges": ["Nope"], "steps": []})", "no gauge module Nope.gau"},
+        {R"({"gauges": ["../Test_Frame"], "steps": []})", "letters, digits and underscores"},
+        {R"({"gauges": ["Garbage"], "steps": []})", "is not a gauge module"},
+        {R"({"gauges": [], "steps": [{"jump": 1}]})", "step 1: unknown step \"jump\""},
+        {R"({"gauges": [], "steps": [{"frames": -1}]})", "step 1: \"frames\" is out of range"},
+        {R"({"gauges": [], "steps": [{"frames": 1.5}]})", "must be an integer"},
+        {R"({"gauges": [], "steps": [{"set": {"x1": 1}}]})", "token \"x1\" is not a decimal number"},
+        {R"({"gauges": [], "steps": [{"set": {"61": "fast"}}]})", "must be a number or \"nan\""},
+        {R"({"gauges": [], "steps": [{"set": {"4294967296": 1}}]})", "out of range"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"frames": 1}, {"service": {"gauge": "Test_Frame", "id": 6, "instance": 2}}]})",
+         "step 2: no live instance 2 of Test_Frame"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"kill": "Test_Frame"}, {"kill": "Test_Frame"}]})",
+         "step 2: no live instance of Test_Frame to kill"},
+        {R"({"gauges": [], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "click"}}]})",
+         "no live instance 1 of Test_Frame"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "tap"}}]})",
+         "\"event\" must be"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "click", "to": [[1, 2]]}}]})",
+         "\"to\" belongs to a drag"},
+        {R"({"gauges": [], "steps": [{"load": "Nope"}]})", "step 1: no gauge module Nope.gau"},
+        {R"({"gauges": [], "steps": [{"probe": "weather"}]})", "\"probe\" must be"},
+        {R"({"gauges": [], "steps": [{"probe": "named"}]})", "\"name\" is missing"},
+        {R"({"gauges": [], "steps": [{"frames": 1, "model": true}]})", "has both"},
+        {R"({"gauges": [], "steps": [{"frames": 1, "extra": 2}]})", "unknown key \"extra\""},
+    };
+    for (const auto& c : cases) EXPECT_THAT(parse_error(c.scenario, dir.path()), HasSubstr(c.message)) << c.scenario;
+}
+
+TEST(ScenarioCheck, AcceptsLoadsAndKillsThatFollowEachOther) {
+    ModuleDir dir({"Test_Frame"});
+    const char* text = R"({"gauges": ["Test_Frame", "Test_Frame"], "steps": [
+        {"kill": "Test_Frame"}, {"load": "Test_Frame"},
+        {"service": {"gauge": "Test_Frame", "id": 6, "instance": 2}},
+        {"kill": "Test_Frame", "instance": 1},
+        {"mouse": {"gauge": "Test_Frame", "instance": 2, "x": 1, "y": 2, "event": "drag", "to": [[3, 4]]}}]})";
+    EXPECT_EQ(parse_error(text, dir.path()), "");
+}
+
+std::vector<host::Json> run(const std::string& text, const std::filesystem::path& dir) {
+    const host::Scenario scenario = host::parse_scenario(host::Json::parse(text), dir);
+    host::Host host(dir);
+    std::ostringstream out;
+    host::run_scenario(scenario, host, out);
+    std::vector<host::Json> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(host::Json::parse(line));
+    return lines;
+}
+
+TEST(ScenarioRun, TracesFramesKeysNamedCallsAndProbes) {
+    ModuleDir dir({"Test_Frame", "Test_Reader"});
+    const auto lines = run(R"({"gauges": ["Test_Frame", "Test_Reader"], "steps": [
+        {"set": {"769": 1, "61": 250.5, "64": "nan", "66": "-inf"}},
+        {"frames": 1},
+        {"mouse": {"gauge": "Test_Frame", "x": 5, "y": 5, "event": "click"}},
+        {"probe": "named", "name": "fixture_switch"},
+        {"probe": "named", "name": "nothing"},
+        {"probe": "sound"},
+        {"kill": "Test_Frame"},
+        {"probe": "sound"}]})",
+                           dir.path());
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], host::Json::parse(R"({"named":"register","name":"fixture_switch","gauge":"Test_Frame","bound":false})"));
+    EXPECT_EQ(lines[1], host::Json::parse(R"({"named":"bind","name":"fixture_switch","gauge":"Test_Reader","bound":true})"));
+
+    const host::Json& frame = lines[2];
+    EXPECT_EQ(frame["frame"], 1);
+    EXPECT_EQ(frame["gauge"], "Test_Frame");
+    EXPECT_EQ(frame["instance"], 1);
+    EXPECT_EQ(frame["lookups"], host::Json::parse("[769, 0, 61, 64]"));
+    const host::Json& elements = frame["elements"];
+    ASSERT_EQ(elements.size(), 12u);
+    EXPECT_EQ(elements[0], host::Json::parse(R"({"i":1,"hidden":false,"bright":false})"));
+    EXPECT_EQ(elements[1]["rotation"], "-inf");
+    EXPECT_EQ(elements[2]["value"], 250.5);
+    EXPECT_EQ(elements[3]["text"], "250.5");
+    EXPECT_EQ(elements[3]["value"], 0);
+    EXPECT_EQ(elements[11]["y"], "nan");
+    EXPECT_TRUE(elements[11].contains("x"));
+    EXPECT_EQ(lines[3]["gauge"], "Test_Reader");
+
+    EXPECT_EQ(lines[4], host::Json::parse(R"({"key":65537,"value":1,"gauge":"Test_Frame"})"));
+    EXPECT_EQ(lines[5], host::Json::parse(R"({"named_value":"fixture_switch","registered":true,"value":0})"));
+    EXPECT_EQ(lines[6], host::Json::parse(R"({"named_value":"nothing","registered":false,"value":null})"));
+    EXPECT_EQ(lines[7]["sound"]["loaded"], true);
+    EXPECT_EQ(lines[7]["sound"]["refs"], 2) << "each module took its own reference";
+    EXPECT_EQ(lines[8]["named"], "unregister");
+    EXPECT_EQ(lines[9]["sound"]["terminate_calls"].get<int>(), lines[7]["sound"]["terminate_calls"].get<int>() + 1);
+    EXPECT_EQ(lines[9]["sound"]["refs"], 1) << "the reader still holds its reference";
+}
+
+TEST(ScenarioRun, FrameNumbersCountAcrossTheScenario) {
+    ModuleDir dir({"Torvane_Background2"});
+    const auto lines = run(R"({"gauges": [], "steps": [
+        {"frames": 2}, {"load": "Torvane_Background2"}, {"frames": 1}, {"load": "Torvane_Background2"}, {"frames": 1}]})",
+                           dir.path());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["frame"], 3);
+    EXPECT_EQ(lines[1]["frame"], 4);
+    EXPECT_EQ(lines[1]["instance"], 1);
+    EXPECT_EQ(lines[2]["instance"], 2);
+}
+
+}  // namespace
