@@ -29,7 +29,14 @@ bool Model::apply(Sim& sim, const KeyEvent& event) const {
 
 // The simulator model: one row per key event the gauges send whose effect on
 // the tokens they read matters to a panel designer. Events not listed are
-// recorded only.
-std::vector<ModelRule> default_model_rules() { return {}; }
+// recorded only. Rows are grouped by the panel whose controls send them.
+std::vector<ModelRule> default_model_rules() {
+    std::vector<ModelRule> rules;
+    // --- Autopilot panel: targets and modes -------------------------------
+
+    // --- Utility switch panel and throttle levers -------------------------
+
+    return rules;
+}
 
 }  // namespace host
