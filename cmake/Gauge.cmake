@@ -1,4 +1,5 @@
-# add_gauge(<Name> SOURCES <files> ART <art.cpp> [TESTS <files>] [TEST_ONLY])
+# add_gauge(<Name> SOURCES <files> ART <art.cpp> [TESTS <files>]
+#           [DESCRIPTION <text>] [VERSION <x.y>] [TEST_ONLY])
 #
 # One gauge module: <Name>.gau built from its sources and the frame, carrying
 # the bitmaps that its art.cpp draws. The art tool <Name>_art writes the
@@ -7,7 +8,7 @@
 set(GAUGE_EXPORTS_MAP ${CMAKE_CURRENT_LIST_DIR}/exports.map)
 
 function(add_gauge name)
-  cmake_parse_arguments(G "TEST_ONLY" "" "SOURCES;ART;TESTS" ${ARGN})
+  cmake_parse_arguments(G "TEST_ONLY" "DESCRIPTION;VERSION" "SOURCES;ART;TESTS" ${ARGN})
   set(art_dir ${CMAKE_BINARY_DIR}/art/${name})
   set(blob ${art_dir}/bitmaps.bin)
 
@@ -35,6 +36,9 @@ function(add_gauge name)
     set(out ${GAUGES_MODULE_DIR})
     set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${name})
   endif()
+  # The version resource's texts, for the Windows build.
+  set_property(TARGET ${name} PROPERTY GAUGE_DESCRIPTION "${G_DESCRIPTION}")
+  set_property(TARGET ${name} PROPERTY GAUGE_VERSION "${G_VERSION}")
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau" LIBRARY_OUTPUT_DIRECTORY ${out}
                         BUILD_RPATH "$ORIGIN/../lib" LINK_DEPENDS ${GAUGE_EXPORTS_MAP})
 
