@@ -1,5 +1,6 @@
 #include "host/scenario.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <set>
 
+#include "host/panel_config.h"
 #include "platform/libsvc.h"
 
 namespace host {
@@ -85,7 +87,7 @@ int instance_of(const Json& object, const std::string& where) {
 
 Step parse_step(const Json& s, const std::string& where) {
     if (!s.is_object()) fail(where, "a step must be an object");
-    const char* kinds[] = {"set", "frames", "service", "mouse", "load", "kill", "model", "probe"};
+    const char* kinds[] = {"set", "frames", "service", "mouse", "load", "kill", "model", "probe", "snapshot"};
     std::string kind;
     for (const char* k : kinds) {
         if (s.contains(k)) {
@@ -161,6 +163,23 @@ Step parse_step(const Json& s, const std::string& where) {
         only_keys(s, {"model"}, where);
         if (!body.is_boolean()) fail(where, "\"model\" must be true or false");
         return step::ModelSwitch{body.get<bool>()};
+    }
+    if (kind == "snapshot") {
+        only_keys(s, {"snapshot"}, where);
+        if (!body.is_object()) fail(where, "\"snapshot\" must be an object");
+        only_keys(body, {"gauge", "instance", "panel", "png"}, where);
+        step::Snapshot shot;
+        shot.png = text(member(body, "png", where), where, "\"png\"");
+        const bool has_gauge = body.contains("gauge"), has_panel = body.contains("panel");
+        if (has_gauge == has_panel) fail(where, "a snapshot names either a \"gauge\" or a \"panel\"");
+        if (has_gauge) {
+            shot.gauge = text(body["gauge"], where, "\"gauge\"");
+            shot.instance = instance_of(body, where);
+        } else {
+            if (body.contains("instance")) fail(where, "\"instance\" belongs to a gauge snapshot");
+            shot.panel = text(body["panel"], where, "\"panel\"");
+        }
+        return shot;
     }
     // probe
     const std::string what = text(body, where, "\"probe\"");
@@ -251,6 +270,16 @@ Scenario parse_scenario(const Json& document, const std::filesystem::path& gauge
             instances.load(l->gauge);
         } else if (const auto* k = std::get_if<step::Kill>(&step)) {
             instances.kill(k->gauge, k->instance, where);
+        } else if (const auto* shot = std::get_if<step::Snapshot>(&step)) {
+            if (!shot->gauge.empty()) {
+                instances.require(shot->gauge, shot->instance, where);
+            } else {
+                try {
+                    read_panel(shot->panel);
+                } catch (const HostError& e) {
+                    fail(where, e.what());
+                }
+            }
         }
         scenario.steps.push_back(std::move(step));
     }
@@ -363,7 +392,11 @@ Gauge& live(Host& host, const std::string& name, int instance) {
 
 }  // namespace
 
-void run_scenario(const Scenario& scenario, Host& host, std::ostream& out) {
+void run_scenario(const Scenario& scenario, Host& host, std::ostream& out, const SnapshotTaker& snapshot) {
+    const bool takes_pictures = std::any_of(scenario.steps.begin(), scenario.steps.end(),
+                                            [](const Step& s) { return std::holds_alternative<step::Snapshot>(s); });
+    if (takes_pictures && !snapshot) throw HostError("this host cannot take snapshots: it has no renderer");
+
     TracePrinter printer(out);
     host.set_observer(&printer);
     struct Detach {
@@ -395,6 +428,8 @@ void run_scenario(const Scenario& scenario, Host& host, std::ostream& out) {
                            {{"loaded", sound.loaded},
                             {"refs", sound.refs ? Json(*sound.refs) : Json("unknown")},
                             {"terminate_calls", sound.terminate_calls}}}});
+        } else if (const auto* shot = std::get_if<step::Snapshot>(&step)) {
+            snapshot(host, *shot);
         } else if (const auto* pn = std::get_if<step::ProbeNamed>(&step)) {
             const auto value = host.named().value(pn->name);
             printer.line({{"named_value", pn->name},

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -49,10 +50,17 @@ struct ProbeSound {};
 struct ProbeNamed {
     std::string name;
 };
+// A picture of one gauge instance, or of a panel configuration's gauges.
+struct Snapshot {
+    std::string gauge;  // empty for a panel
+    int instance = 1;
+    std::filesystem::path panel;
+    std::filesystem::path png;
+};
 }  // namespace step
 
 using Step = std::variant<step::Set, step::Frames, step::Service, step::Mouse, step::Load, step::Kill,
-                          step::ModelSwitch, step::ProbeSound, step::ProbeNamed>;
+                          step::ModelSwitch, step::ProbeSound, step::ProbeNamed, step::Snapshot>;
 
 struct Scenario {
     std::vector<std::string> gauges;
@@ -65,8 +73,12 @@ struct Scenario {
 Scenario parse_scenario(const Json& document, const std::filesystem::path& gauges_dir);
 Scenario read_scenario(const std::filesystem::path& file, const std::filesystem::path& gauges_dir);
 
+// Takes the pictures of snapshot steps; the renderer provides it.
+using SnapshotTaker = std::function<void(Host&, const step::Snapshot&)>;
+
 // Runs a checked scenario, printing one JSON line per record to `out`.
-void run_scenario(const Scenario& scenario, Host& host, std::ostream& out);
+// Snapshot steps need a taker; without one they are refused.
+void run_scenario(const Scenario& scenario, Host& host, std::ostream& out, const SnapshotTaker& snapshot = {});
 
 // The record of one gauge's part of a frame.
 Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);

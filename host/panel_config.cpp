@@ -1,0 +1,127 @@
+#include "host/panel_config.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+std::string trim(std::string s) {
+    const auto not_space = [](unsigned char c) { return !std::isspace(c); };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), not_space));
+    s.erase(std::find_if(s.rbegin(), s.rend(), not_space).base(), s.end());
+    return s;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> split(const std::string& s, char by) {
+    std::vector<std::string> parts;
+    std::stringstream in(s);
+    for (std::string part; std::getline(in, part, by);) parts.push_back(trim(part));
+    return parts;
+}
+
+[[noreturn]] void fail(const std::filesystem::path& file, int line, const std::string& what) {
+    throw HostError(file.string() + ":" + std::to_string(line) + ": " + what);
+}
+
+int number(const std::string& text, const std::filesystem::path& file, int line) {
+    try {
+        std::size_t used = 0;
+        const int v = std::stoi(text, &used);
+        if (used == text.size()) return v;
+    } catch (const std::exception&) {
+    }
+    fail(file, line, "\"" + text + "\" is not a whole number");
+}
+
+}  // namespace
+
+Panel read_panel(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw HostError("cannot read panel configuration " + file.string());
+    Panel panel;
+    panel.file = file;
+    PanelWindow* window = nullptr;
+    int line_number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++line_number;
+        if (const auto comment = line.find("//"); comment != std::string::npos) line.erase(comment);
+        if (const auto comment = line.find(';'); comment != std::string::npos) line.erase(comment);
+        line = trim(line);
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            if (line.back() != ']') fail(file, line_number, "a section name ends with ]");
+            const std::string section = trim(line.substr(1, line.size() - 2));
+            window = nullptr;
+            if (lower(section).rfind("window", 0) == 0 && lower(section) != "window titles") {
+                window = &panel.windows.emplace_back();
+                window->section = section;
+            }
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) fail(file, line_number, "expected key=value");
+        if (window == nullptr) continue;  // other sections do not place gauges
+        const std::string key = lower(trim(line.substr(0, eq)));
+        const std::string value = trim(line.substr(eq + 1));
+        if (key == "size_mm") {
+            const auto parts = split(value, ',');
+            if (parts.size() != 2) fail(file, line_number, "size_mm takes width,height");
+            window->width = number(parts[0], file, line_number);
+            window->height = number(parts[1], file, line_number);
+        } else if (key == "background_color") {
+            const auto parts = split(value, ',');
+            if (parts.size() != 3) fail(file, line_number, "background_color takes r,g,b");
+            window->background = std::array<int, 3>{number(parts[0], file, line_number),
+                                                    number(parts[1], file, line_number),
+                                                    number(parts[2], file, line_number)};
+        } else if (key.rfind("gauge", 0) == 0) {
+            const auto parts = split(value, ',');
+            if (parts.size() != 3 && parts.size() != 5) {
+                fail(file, line_number, "a gauge line is Name, x, y or Name, x, y, width, height");
+            }
+            PanelGauge g;
+            g.line = line_number;
+            g.name = parts[0];
+            if (const auto bang = g.name.find('!'); bang != std::string::npos) g.name = g.name.substr(bang + 1);
+            if (!valid_gauge_name(g.name)) {
+                fail(file, line_number, "gauge name \"" + g.name + "\": use only letters, digits and underscores");
+            }
+            g.x = number(parts[1], file, line_number);
+            g.y = number(parts[2], file, line_number);
+            if (parts.size() == 5) {
+                g.width = number(parts[3], file, line_number);
+                g.height = number(parts[4], file, line_number);
+                if (g.width <= 0 || g.height <= 0) fail(file, line_number, "a gauge's size must be positive");
+            }
+            window->gauges.push_back(g);
+        }
+    }
+    return panel;
+}
+
+void load_panel(Host& host, const Panel& panel, std::ostream& notices) {
+    std::vector<std::string> names;
+    for (const PanelWindow& w : panel.windows) {
+        for (const PanelGauge& g : w.gauges) {
+            if (std::filesystem::exists(host.gauges_dir() / (g.name + ".gau"))) {
+                names.push_back(g.name);
+            } else {
+                notices << "panelhost: notice: " << panel.file.string() << ":" << g.line << ": " << g.name
+                        << " is not built; skipped\n";
+            }
+        }
+    }
+    host.load(names);
+}
+
+}  // namespace host

@@ -1,0 +1,75 @@
+#include "host/render/panel.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+
+namespace host::render {
+
+cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, const Options& options,
+                            std::ostream& notices) {
+    struct Placed {
+        const PanelWindow* window;
+        const PanelGauge* entry;
+        Gauge* gauge;
+        Size size;
+    };
+    std::vector<Placed> placed;
+    std::map<std::string, int> seen;
+    std::vector<std::pair<int, int>> window_sizes;
+    for (const PanelWindow& w : panel.windows) {
+        int width = w.width, height = w.height;
+        for (const PanelGauge& g : w.gauges) {
+            Gauge* gauge = host.find(g.name, ++seen[g.name]);
+            if (gauge == nullptr) {
+                notices << "panelhost: notice: " << panel.file.string() << ":" << g.line << ": " << g.name
+                        << " is not loaded; skipped\n";
+                continue;
+            }
+            const Size own = renderer.size(*gauge);
+            const Size shown = g.width > 0 ? Size{g.width, g.height} : own;
+            placed.push_back({&w, &g, gauge, own});
+            if (w.width == 0) width = std::max(width, g.x + shown.width);
+            if (w.height == 0) height = std::max(height, g.y + shown.height);
+        }
+        window_sizes.emplace_back(std::max(width, 1), std::max(height, 1));
+    }
+
+    int total_width = 1, total_height = 0;
+    for (const auto& [w, h] : window_sizes) {
+        total_width = std::max(total_width, w);
+        total_height += h;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, total_width, std::max(total_height, 1));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw HostError("cannot make a picture of " + panel.file.string());
+    }
+    cairo_t* cr = cairo_create(surface);
+    int top = 0;
+    for (std::size_t i = 0; i < panel.windows.size(); ++i) {
+        const PanelWindow& w = panel.windows[i];
+        const auto [width, height] = window_sizes[i];
+        if (w.background) {
+            cairo_rectangle(cr, 0, top, width, height);
+            cairo_set_source_rgb(cr, (*w.background)[0] / 255.0, (*w.background)[1] / 255.0, (*w.background)[2] / 255.0);
+            cairo_fill(cr);
+        }
+        for (const Placed& p : placed) {
+            if (p.window != &w || p.size.width <= 0 || p.size.height <= 0) continue;
+            cairo_save(cr);
+            cairo_translate(cr, p.entry->x, top + p.entry->y);
+            if (p.entry->width > 0) {
+                cairo_scale(cr, double(p.entry->width) / p.size.width, double(p.entry->height) / p.size.height);
+            }
+            renderer.draw(cr, *p.gauge, options);
+            cairo_restore(cr);
+        }
+        top += height;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+}  // namespace host::render

@@ -1,0 +1,406 @@
+#include "host/render/renderer.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "host/json.h"
+
+namespace host::render {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+cairo_surface_t* new_surface(cairo_format_t format, int width, int height) {
+    cairo_surface_t* s = cairo_image_surface_create(format, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        throw HostError("cannot make a " + std::to_string(width) + " x " + std::to_string(height) + " picture");
+    }
+    return s;
+}
+
+// Fills a surface pixel by pixel from the bitmap: `pick` returns the ARGB
+// value (or alpha for A8) of each RGB pixel.
+template <class Pick>
+cairo_surface_t* surface_from(const Bitmap& b, cairo_format_t format, Pick pick) {
+    cairo_surface_t* s = new_surface(format, b.width, b.height);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < b.height; ++y) {
+        const std::uint8_t* src = &b.rgb[std::size_t(y) * b.width * 3];
+        unsigned char* row = data + std::size_t(y) * stride;
+        for (int x = 0; x < b.width; ++x, src += 3) {
+            const std::uint32_t v = pick(src[0], src[1], src[2]);
+            if (format == CAIRO_FORMAT_A8) {
+                row[x] = static_cast<unsigned char>(v);
+            } else {
+                std::memcpy(row + std::size_t(x) * 4, &v, 4);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+std::uint32_t opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return 0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+}
+
+bool is_black(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r | g | b) == 0; }
+bool is_window(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return r == 1 && g == 1 && b == 1; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Module images
+
+ModuleImages::ModuleImages(const Module& module) {
+    for (Bitmap& b : read_bitmaps(module)) {
+        Entry e;
+        e.bitmap = std::move(b);
+        const Bitmap& bmp = e.bitmap;
+        e.image = surface_from(bmp, CAIRO_FORMAT_ARGB32,
+                               [](auto r, auto g, auto b) { return is_black(r, g, b) ? 0u : opaque(r, g, b); });
+        e.mask = surface_from(bmp, CAIRO_FORMAT_A8, [](auto r, auto g, auto b) { return is_window(r, g, b) ? 255u : 0u; });
+        e.art = surface_from(bmp, CAIRO_FORMAT_ARGB32, [](auto r, auto g, auto b) {
+            return is_black(r, g, b) || is_window(r, g, b) ? 0u : opaque(r, g, b);
+        });
+        const std::uint32_t id = bmp.id;
+        entries_.emplace(id, std::move(e));
+    }
+}
+
+ModuleImages::~ModuleImages() {
+    for (auto& [id, e] : entries_) {
+        cairo_surface_destroy(e.image);
+        cairo_surface_destroy(e.mask);
+        cairo_surface_destroy(e.art);
+    }
+}
+
+const ModuleImages::Entry* ModuleImages::find(std::uint32_t id) const {
+    const auto found = entries_.find(id);
+    return found == entries_.end() ? nullptr : &found->second;
+}
+
+cairo_surface_t* ModuleImages::image(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e ? e->image : nullptr;
+}
+
+cairo_surface_t* ModuleImages::window_mask(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e ? e->mask : nullptr;
+}
+
+cairo_surface_t* ModuleImages::window_art(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e ? e->art : nullptr;
+}
+
+const Bitmap* ModuleImages::bitmap(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e ? &e->bitmap : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+std::optional<double> needle_direction(std::span<const NONLINEARITY> cal, PIXPOINT pivot, double value) {
+    if (!std::isfinite(value) || cal.empty()) return std::nullopt;
+    auto angle_of = [&](const NONLINEARITY& p) {
+        return std::atan2(double(p.pt.y - pivot.y), double(p.pt.x - pivot.x)) * 180.0 / kPi;
+    };
+    if (cal.size() == 1) return angle_of(cal[0]);
+
+    // The segment holding the value, or the nearest one at either end.
+    std::size_t i = 0;
+    while (i + 2 < cal.size() && value > cal[i + 1].value) ++i;
+    const NONLINEARITY& a = cal[i];
+    const NONLINEARITY& b = cal[i + 1];
+    if (b.value == a.value) return angle_of(a);
+    double turn = std::fmod(angle_of(b) - angle_of(a), 360.0);
+    if (turn <= 0) turn += 360.0;  // clockwise, in (0, 360]
+    return angle_of(a) + (value - a.value) / (b.value - a.value) * turn;
+}
+
+double strip_offset(double value, double min, double max, int strip_extent, int window_extent) {
+    if (std::isnan(value) || max == min) return 0;
+    value = std::clamp(value, std::min(min, max), std::max(min, max));
+    const double f = (value - min) / (max - min);
+    return f * double(window_extent - strip_extent);
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+FontChoice map_font(std::string_view face, int weight) {
+    // "Quartz" is a segment display, "Glass Gauge" a condensed sans in the
+    // simulator's panels; these are their nearest installed faces.
+    if (face == "Quartz") {
+        const int w = weight <= 200 ? FC_WEIGHT_LIGHT : weight >= 500 ? FC_WEIGHT_MEDIUM : FC_WEIGHT_REGULAR;
+        return {"DSEG14 Classic", w};
+    }
+    if (face == "Glass Gauge") {
+        return {"DejaVu Sans Condensed", weight <= 200 ? FC_WEIGHT_REGULAR : FC_WEIGHT_BOLD};
+    }
+    return {"DejaVu Sans", weight <= 200 ? FC_WEIGHT_LIGHT : weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR};
+}
+
+namespace {
+
+struct Font {
+    cairo_font_face_t* face = nullptr;
+    double cell_per_size = 1;  // ascent + descent at size 1
+    double ascent_per_size = 1;
+};
+
+class FontCache {
+public:
+    ~FontCache() {
+        for (auto& [key, font] : fonts_) cairo_font_face_destroy(font.face);
+    }
+
+    const Font& get(const std::string& face, int weight) {
+        const std::string key = face + "\n" + std::to_string(weight);
+        const auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second;
+
+        const FontChoice choice = map_font(face, weight);
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(choice.family.c_str()));
+        FcPatternAddInteger(pattern, FC_WEIGHT, choice.weight);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+        FcPatternDestroy(pattern);
+        Font font;
+        font.face = match != nullptr ? cairo_ft_font_face_create_for_pattern(match)
+                                     : cairo_toy_font_face_create("sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        if (match != nullptr) FcPatternDestroy(match);
+
+        // Measure the face once: the box height is the text's cell height.
+        cairo_matrix_t size, identity;
+        cairo_matrix_init_scale(&size, 1, 1);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_scaled_font_t* scaled = cairo_scaled_font_create(font.face, &size, &identity, options);
+        cairo_font_extents_t extents;
+        cairo_scaled_font_extents(scaled, &extents);
+        cairo_scaled_font_destroy(scaled);
+        cairo_font_options_destroy(options);
+        if (extents.ascent + extents.descent > 0) {
+            font.cell_per_size = extents.ascent + extents.descent;
+            font.ascent_per_size = extents.ascent;
+        }
+        return fonts_.emplace(key, font).first->second;
+    }
+
+private:
+    std::map<std::string, Font> fonts_;
+};
+
+FontCache& fonts() {
+    static FontCache cache;
+    return cache;
+}
+
+void set_colour(cairo_t* cr, UINT32 bbggrr) {
+    cairo_set_source_rgb(cr, (bbggrr & 0xFF) / 255.0, ((bbggrr >> 8) & 0xFF) / 255.0, ((bbggrr >> 16) & 0xFF) / 255.0);
+}
+
+// ---------------------------------------------------------------------------
+// Elements
+
+void paint_image(cairo_t* cr, cairo_surface_t* image, double x, double y) {
+    if (image == nullptr) return;
+    cairo_set_source_surface(cr, image, x, y);
+    cairo_paint(cr);
+}
+
+void draw_needle(cairo_t* cr, const ModuleImages& images, const ELEMENT_NEEDLE& n, double value) {
+    cairo_surface_t* image = images.image(n.header.resource_id);
+    if (image == nullptr || n.nonlinearity_table == nullptr) return;
+    const auto direction = needle_direction({n.nonlinearity_table, n.nonlinearity_count}, n.header.position, value);
+    if (!direction) return;
+    cairo_save(cr);
+    // The needle bitmap points along its x axis, turning about its offset point.
+    cairo_translate(cr, n.header.position.x + 0.5, n.header.position.y + 0.5);
+    cairo_rotate(cr, *direction * kPi / 180.0);
+    cairo_set_source_surface(cr, image, -n.header.ofs.x - 0.5, -n.header.ofs.y - 0.5);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void draw_string(cairo_t* cr, const ELEMENT_STRING& s, const char* bytes) {
+    const std::string text = cp1252_to_utf8(std::string_view(bytes, strnlen(bytes, STRING_BUFFER_CAPACITY)));
+    if (text.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
+    const Font& font = fonts().get(std::string(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
+    cairo_save(cr);
+    cairo_rectangle(cr, s.header.position.x, s.header.position.y, s.img_size.x, s.img_size.y);
+    cairo_clip(cr);
+    if (s.bg_color != 0) {
+        set_colour(cr, s.bg_color);
+        cairo_paint(cr);
+    }
+    const double size = s.img_size.y / font.cell_per_size;
+    cairo_set_font_face(cr, font.face);
+    cairo_set_font_size(cr, size);
+    set_colour(cr, s.fg_color);
+    // The text cell starts at the box's top-left corner.
+    cairo_move_to(cr, s.header.position.x, s.header.position.y + font.ascent_per_size * size);
+    cairo_show_text(cr, text.c_str());
+    cairo_restore(cr);
+}
+
+void draw_through_window(cairo_t* cr, const ModuleImages& images, ID window, PIXPOINT at,
+                         const std::function<void(cairo_t*)>& place_source) {
+    cairo_surface_t* mask = images.window_mask(window);
+    if (mask == nullptr) return;
+    cairo_save(cr);
+    cairo_translate(cr, at.x, at.y);
+    place_source(cr);
+    cairo_mask_surface(cr, mask, 0, 0);
+    cairo_restore(cr);
+    paint_image(cr, images.window_art(window), at.x, at.y);
+}
+
+void draw_moving_image(cairo_t* cr, const ModuleImages& images, const ELEMENT_MOVING_IMAGE& m, double x, double y) {
+    const ID strip_id = m.header.resource_id;
+    const Bitmap* strip = images.bitmap(strip_id);
+    const Bitmap* window = images.bitmap(strip_id + 1);
+    if (strip == nullptr || window == nullptr) return;
+    const double dx = strip_offset(x, m.min_x, m.max_x, strip->width, window->width);
+    const double dy = strip_offset(y, m.min_y, m.max_y, strip->height, window->height);
+    draw_through_window(cr, images, strip_id + 1, m.header.position, [&](cairo_t* c) {
+        cairo_set_source_surface(c, images.image(strip_id), dx, dy);
+    });
+}
+
+void draw_sprite(cairo_t* cr, const ModuleImages& images, const ELEMENT_SPRITE& s, double x, double y, double rotation) {
+    const ID texture_id = s.header.resource_id;
+    const Bitmap* texture = images.bitmap(texture_id);
+    if (texture == nullptr) return;
+    const double sx = x * s.scale_x, sy = y * s.scale_y, turn = rotation * s.scale_0;
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(turn)) return;
+    draw_through_window(cr, images, texture_id + 1, s.header.position, [&](cairo_t* c) {
+        // The texture's centre on the offset point, shifted along the
+        // texture's own axes, turned counter-clockwise for a positive product.
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, s.header.ofs.x - s.header.position.x, s.header.ofs.y - s.header.position.y);
+        cairo_matrix_rotate(&m, -turn * kPi / 180.0);
+        cairo_matrix_translate(&m, sx, sy);
+        cairo_matrix_scale(&m, s.texture_scale_x, s.texture_scale_y);
+        cairo_matrix_translate(&m, -texture->width / 2.0, -texture->height / 2.0);
+        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;  // a texture scaled to nothing
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(images.image(texture_id));
+        cairo_pattern_set_matrix(pattern, &m);  // maps the window's space to the texture's
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        cairo_set_source(c, pattern);
+        cairo_pattern_destroy(pattern);
+    });
+}
+
+void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
+    const auto& v = state.values;
+    switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE:
+            paint_image(cr, images.image(e->resource_id), e->position.x, e->position.y);
+            break;
+        case ELEMENT_TYPE_NEEDLE:
+            draw_needle(cr, images, *reinterpret_cast<const ELEMENT_NEEDLE*>(e), v[0]);
+            break;
+        case ELEMENT_TYPE_STRING:
+            draw_string(cr, *reinterpret_cast<const ELEMENT_STRING*>(e), state.text.data());
+            break;
+        case ELEMENT_TYPE_SLIDER: {
+            const auto& s = *reinterpret_cast<const ELEMENT_SLIDER*>(e);
+            const double dx = v[0] * s.scale_x, dy = v[1] * s.scale_y;
+            // A fixed axis (scale 0) does not move whatever its value.
+            const double x = s.scale_x == 0 ? 0 : dx, y = s.scale_y == 0 ? 0 : dy;
+            if (!std::isfinite(x) || !std::isfinite(y)) break;
+            paint_image(cr, images.image(e->resource_id), e->position.x + x, e->position.y + y);
+            break;
+        }
+        case ELEMENT_TYPE_ICON: {
+            const auto& icon = *reinterpret_cast<const ELEMENT_ICON*>(e);
+            if (!(v[0] >= 0 && v[0] < icon.switch_count)) break;  // outside the images, or not a number
+            paint_image(cr, images.image(e->resource_id + static_cast<ID>(v[0])), e->position.x, e->position.y);
+            break;
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE:
+            draw_moving_image(cr, images, *reinterpret_cast<const ELEMENT_MOVING_IMAGE*>(e), v[0], v[1]);
+            break;
+        case ELEMENT_TYPE_SPRITE:
+            draw_sprite(cr, images, *reinterpret_cast<const ELEMENT_SPRITE*>(e), v[0], v[1], v[2]);
+            break;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Renderer
+
+const ModuleImages& Renderer::images(const Module& module) {
+    auto& slot = images_[module.path()];
+    if (!slot) slot = std::make_unique<ModuleImages>(module);
+    return *slot;
+}
+
+Size Renderer::size(const Gauge& gauge) {
+    const auto& chain = gauge.module().chain();
+    if (chain.empty()) return {};
+    const Bitmap* background = images(gauge.module()).bitmap(chain.front().header->resource_id);
+    return background ? Size{background->width, background->height} : Size{};
+}
+
+void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
+    const ModuleImages& imgs = images(gauge.module());
+    const auto& chain = gauge.module().chain();
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementState& state = gauge.element(i);
+        if (state.hidden()) continue;
+        const bool dim = options.night && !state.bright();
+        if (dim) cairo_push_group(cr);
+        draw_element(cr, imgs, chain[i].header, state);
+        if (dim) {
+            // Darken what the element drew, leaving its transparent parts alone.
+            cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+            cairo_set_source_rgba(cr, 0, 0, 0, 1.0 - kNightIntensity);
+            cairo_paint(cr);
+            cairo_pop_group_to_source(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_paint(cr);
+        }
+    }
+}
+
+cairo_surface_t* Renderer::picture(const Gauge& gauge, const Options& options) {
+    const Size s = size(gauge);
+    if (s.width <= 0 || s.height <= 0) throw HostError(gauge.name() + " has no background bitmap to size its picture");
+    cairo_surface_t* surface = new_surface(CAIRO_FORMAT_ARGB32, s.width, s.height);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr, gauge, options);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+void write_png(cairo_surface_t* surface, const std::filesystem::path& file) {
+    const cairo_status_t status = cairo_surface_write_to_png(surface, file.string().c_str());
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw HostError("cannot write " + file.string() + ": " + cairo_status_to_string(status));
+    }
+}
+
+}  // namespace host::render

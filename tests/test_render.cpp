@@ -1,0 +1,281 @@
+// The renderer, checked by the pixels that matter: where a needle's tip is,
+// which row of a strip shows, which way a sprite turns, what is transparent.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+#include "host/render/panel.h"
+#include "host/render/renderer.h"
+#include "tests/harness.h"
+
+namespace {
+
+using harness::ModuleDir;
+
+struct Pixel {
+    int r, g, b, a;
+    bool operator==(const Pixel&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Pixel& p) {
+    return os << "(" << p.r << "," << p.g << "," << p.b << " a" << p.a << ")";
+}
+
+// Owns a rendered picture and reads its pixels back without premultiplication.
+class Picture {
+public:
+    explicit Picture(cairo_surface_t* s) : s_(s) { cairo_surface_flush(s_); }
+    ~Picture() { cairo_surface_destroy(s_); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+
+    int width() const { return cairo_image_surface_get_width(s_); }
+    int height() const { return cairo_image_surface_get_height(s_); }
+    Pixel at(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(s_) + std::size_t(y) * cairo_image_surface_get_stride(s_);
+        std::uint32_t v;
+        std::memcpy(&v, row + std::size_t(x) * 4, 4);
+        const int a = v >> 24;
+        auto channel = [&](int shift) { return a == 0 ? 0 : int(((v >> shift) & 0xFF) * 255 / a); };
+        return {channel(16), channel(8), channel(0), a};
+    }
+    // The pixel of this colour nearest to (x, y) within `radius`, if any.
+    std::optional<std::pair<int, int>> find_near(int x, int y, int radius, Pixel colour) const {
+        return find_near(x, y, radius, [&](const Pixel& p) { return p == colour; });
+    }
+    template <class Pred>
+    std::optional<std::pair<int, int>> find_near(int x, int y, int radius, Pred matches) const {
+        std::optional<std::pair<int, int>> best;
+        double best_d = 1e9;
+        for (int yy = std::max(0, y - radius); yy <= std::min(height() - 1, y + radius); ++yy) {
+            for (int xx = std::max(0, x - radius); xx <= std::min(width() - 1, x + radius); ++xx) {
+                if (!matches(at(xx, yy))) continue;
+                const double d = std::hypot(xx - x, yy - y);
+                if (d < best_d) best_d = d, best = std::pair{xx, yy};
+            }
+        }
+        return best;
+    }
+
+private:
+    cairo_surface_t* s_;
+};
+
+constexpr Pixel kRed{255, 0, 0, 255};
+constexpr Pixel kBlue{0, 0, 255, 255};
+constexpr Pixel kGreen{0, 230, 0, 255};
+constexpr Pixel kYellow{255, 255, 0, 255};
+constexpr Pixel kBackground{40, 40, 48, 255};
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The needle's tip, red but blended with its neighbours once turned.
+bool reddish(const Pixel& p) { return p.a > 200 && p.r > 180 && p.g < 110 && p.b < 110; }
+
+class Render : public ::testing::Test {
+protected:
+    ModuleDir dir{{"Test_Frame", "Torvane_Background2"}};
+    host::Host host{dir.path()};
+    host::Gauge& gauge = host.load("Test_Frame");
+    host::render::Renderer renderer;
+
+    Picture draw(std::initializer_list<std::pair<std::uint32_t, double>> tokens, host::render::Options options = {}) {
+        host.sim().set(769, 1);
+        for (const auto& [token, value] : tokens) host.sim().set(token, value);
+        host.frame();
+        return Picture(renderer.picture(gauge, options));
+    }
+};
+
+// The needle's red tip, 80 pixels out from the pivot (100, 100). Calibration:
+// 0 straight up at (100, 20), 50 right at (180, 100), 100 down at (100, 180).
+TEST_F(Render, NeedleTipFollowsItsCalibration) {
+    const double r = 80, c = 100, d = r / std::sqrt(2.0);
+    const struct {
+        double value;
+        double x, y;
+        const char* why;
+    } cases[] = {
+        {0, 100, 20, "a calibration point"},
+        {50, 180, 100, "a calibration point"},
+        {100, 100, 180, "the last calibration point"},
+        {25, c + d, c - d, "halfway along the clockwise arc from up to right"},
+        {75, c + d, c + d, "halfway along the clockwise arc from right to down"},
+        {150, 20, 100, "past the last point it keeps turning clockwise"},
+        {-25, c - d, c - d, "before the first point it turns back anticlockwise"},
+    };
+    for (const auto& k : cases) {
+        const Picture p = draw({{61, k.value}});
+        const auto tip = p.find_near(int(std::lround(k.x)), int(std::lround(k.y)), 6, reddish);
+        ASSERT_TRUE(tip.has_value()) << "value " << k.value << ": " << k.why;
+        EXPECT_LE(std::hypot(tip->first - k.x, tip->second - k.y), 2.5) << "value " << k.value << ": " << k.why;
+    }
+}
+
+TEST(NeedleDirection, TurnsClockwiseEvenWhenTheAnglesWrap) {
+    // Up at 0, one pixel left of up at 360: almost a full clockwise turn.
+    const NONLINEARITY full_turn[] = {{{286, 51}, 0}, {{285, 51}, 360}};
+    const PIXPOINT pivot{286, 166};
+    EXPECT_NEAR(*host::render::needle_direction(full_turn, pivot, 0), -90, 1e-9);
+    EXPECT_NEAR(*host::render::needle_direction(full_turn, pivot, 90), 0, 0.2);
+    EXPECT_NEAR(*host::render::needle_direction(full_turn, pivot, 180), 90, 0.3);
+    // Unnormalised values still point the right way: -340 is 20 degrees right of up.
+    // (The end point one pixel left of up makes the full turn 359.5 degrees.)
+    EXPECT_NEAR(std::fmod(*host::render::needle_direction(full_turn, pivot, -340) + 720, 360), 270 + 20, 0.6);
+    EXPECT_FALSE(host::render::needle_direction(full_turn, pivot, kNaN).has_value());
+}
+
+TEST_F(Render, MovingImageShowsTheStripEndsAtTheRangeEnds) {
+    // The tape's window is (220, 60) to (249, 159); its strip's top row is
+    // red and bottom row blue.
+    const struct {
+        double value;
+        int row;
+        Pixel colour;
+    } cases[] = {
+        {0, 60, kRed},      // at the minimum the strip's top is on the window's top
+        {-50, 60, kRed},    // limited to the range
+        {100, 159, kBlue},  // at the maximum its bottom is on the window's bottom
+        {1e9, 159, kBlue},
+    };
+    for (const auto& k : cases) {
+        const Picture p = draw({{64, k.value}});
+        EXPECT_EQ(p.at(235, k.row), k.colour) << "value " << k.value;
+        EXPECT_EQ(p.at(235, k.row == 60 ? 59 : 160), kBackground) << "nothing outside the window";
+    }
+    EXPECT_DOUBLE_EQ(host::render::strip_offset(50, 0, 100, 300, 100), -100);
+    EXPECT_DOUBLE_EQ(host::render::strip_offset(100, 100, 0, 300, 100), 0) << "a minimum above the maximum";
+}
+
+TEST_F(Render, SpriteTurnsCounterClockwiseForAPositiveProduct) {
+    // The texture's yellow block lies 70 pixels right of its centre, which
+    // sits on (100, 100); the rotation scale is 1.
+    host.sim().set(61, 75);  // the needle out of the way, down to the right
+    EXPECT_EQ(draw({{66, 0}}).at(170, 100), kYellow);
+    const Picture turned = draw({{66, 90}});
+    EXPECT_EQ(turned.at(100, 30), kYellow) << "a quarter turn counter-clockwise puts it above the centre";
+    EXPECT_NE(turned.at(100, 170), kYellow);
+    // The y product moves it along the texture's own (turned) y axis.
+    EXPECT_EQ(draw({{66, 90}, {65, 20}}).at(120, 30), kYellow);
+}
+
+TEST_F(Render, IconIndexSelectsTheImageAndOutOfRangeDrawsNothing) {
+    const struct {
+        double value;
+        Pixel colour;
+    } cases[] = {{0, {90, 90, 90, 255}}, {1, kGreen}, {2, {230, 0, 0, 255}}, {3, kBackground},
+                 {-1, kBackground},      {kNaN, kBackground}};
+    for (const auto& k : cases) EXPECT_EQ(draw({{63, k.value}}).at(180, 180), k.colour) << "index " << k.value;
+}
+
+TEST_F(Render, HiddenElementsLeaveWhatIsBelow) {
+    EXPECT_TRUE(draw({{61, 0}}).find_near(100, 20, 2, kRed).has_value());
+    const Picture unpowered = draw({{769, 0}, {61, 0}});
+    EXPECT_FALSE(unpowered.find_near(100, 20, 2, kRed).has_value()) << "the needle is power-gated";
+    EXPECT_EQ(unpowered.at(100, 40), kBackground);
+}
+
+TEST_F(Render, StringsAreClippedToTheirBox) {
+    // The huge readout's box is (260, 135) to (299, 154); its text runs far beyond.
+    const Picture p = draw({{67, 1e30}});
+    int inside = 0, outside = 0;
+    for (int y = 135; y < 155; ++y) {
+        for (int x = 260; x < 340; ++x) {
+            const Pixel px = p.at(x, y);
+            const bool text = px.g > 200 && px.b < 100;  // yellow text on the dark background
+            (x < 300 ? inside : outside) += text;
+        }
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(Render, NightDimsElementsThatAreNotBright) {
+    const Picture day = draw({{61, 0}});
+    const Picture night = draw({{61, 0}}, {.night = true});
+    const Pixel bg = night.at(5, 195);
+    EXPECT_LT(bg.r, day.at(5, 195).r / 2) << "the background is not bright: dimmed";
+    EXPECT_EQ(bg.a, 255);
+    EXPECT_TRUE(night.find_near(100, 20, 2, kRed).has_value()) << "the needle is bright: full intensity";
+}
+
+TEST_F(Render, PureBlackIsTransparent) {
+    host::Gauge& plate = host.load("Torvane_Background2");
+    host.frame();
+    const Picture p(renderer.picture(plate));
+    ASSERT_EQ(p.width(), 342);
+    ASSERT_EQ(p.height(), 345);
+    int transparent = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) transparent += p.at(x, y).a == 0;
+    }
+    EXPECT_EQ(transparent, 49);
+    EXPECT_EQ(p.at(0, 0).a, 0);
+    EXPECT_EQ(p.at(170, 170), (Pixel{2, 2, 2, 255}));
+}
+
+TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
+    ModuleDir dir({});
+    dir.write_file("good.cfg", "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=400,300\n"
+                               "background_color=10,20,30\ngauge00=Test_Frame!Test_Frame, 10, 20\n"
+                               "gauge01=Torvane_Background2, 0, 0, 171, 172 // half size\n");
+    const host::Panel panel = host::read_panel(dir.path() / "good.cfg");
+    ASSERT_EQ(panel.windows.size(), 1u);
+    const host::PanelWindow& w = panel.windows[0];
+    EXPECT_EQ(w.width, 400);
+    EXPECT_EQ(w.height, 300);
+    ASSERT_EQ(w.gauges.size(), 2u);
+    EXPECT_EQ(w.gauges[0].name, "Test_Frame");
+    EXPECT_EQ(w.gauges[0].y, 20);
+    EXPECT_EQ(w.gauges[1].width, 171);
+
+    const struct {
+        const char* text;
+        const char* message;
+    } bad[] = {
+        {"[Window00]\ngauge00=Test_Frame, 10\n", "good.cfg:2: a gauge line is"},
+        {"[Window00]\ngauge00=../x, 1, 2\n", "letters, digits and underscores"},
+        {"[Window00]\nsize_mm=big\n", "size_mm takes"},
+        {"[Window00]\ngauge00=Test_Frame, ten, 2\n", "\"ten\" is not a whole number"},
+        {"[Window00\n", "ends with ]"},
+    };
+    for (const auto& b : bad) {
+        dir.write_file("good.cfg", b.text);
+        try {
+            host::read_panel(dir.path() / "good.cfg");
+            ADD_FAILURE() << "accepted: " << b.text;
+        } catch (const host::HostError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=300,250\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 50, 40\ngauge01=Not_Built, 0, 0\n"
+                                "gauge02=Test_Frame, 0, 0, 50, 50\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    const std::string said = notices.str();
+    EXPECT_NE(said.find("panel.cfg:5: Not_Built is not built; skipped\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(host.gauges().size(), 2u);
+    host.sim().set(769, 1);
+    host.frame();
+    host::render::Renderer renderer;
+    const Picture p(host::render::draw_panel(renderer, host, panel, {}, notices));
+    EXPECT_EQ(p.width(), 300);
+    EXPECT_EQ(p.height(), 250);
+    EXPECT_EQ(p.at(299, 249), (Pixel{10, 20, 30, 255})) << "the window's background";
+    EXPECT_TRUE(p.find_near(50 + 100, 40 + 20, 2, kRed).has_value()) << "the first gauge at its own size";
+    EXPECT_EQ(p.at(2, 2), kBackground) << "the second, scaled to a quarter";
+    EXPECT_EQ(p.at(48, 55), (Pixel{10, 20, 30, 255})) << "nothing of the scaled gauge beyond its 50 pixels";
+}
+
+}  // namespace
