@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <sstream>
 
 #include "host/describe.h"
 #include "host/host.h"
@@ -94,7 +95,8 @@ void render(const std::filesystem::path& dir, const RenderRequest& request) {
     std::optional<host::Panel> config;
     if (!request.panel.empty()) {
         config = host::read_panel(request.panel);
-        host::load_panel(panel, *config, std::cerr);
+        std::ostringstream told_when_drawn;  // the picture names what it skips
+        host::load_panel(panel, *config, told_when_drawn);
     } else {
         panel.load(request.gauge);
     }

@@ -22,8 +22,9 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
         for (const PanelGauge& g : w.gauges) {
             Gauge* gauge = host.find(g.name, ++seen[g.name]);
             if (gauge == nullptr) {
+                const bool built = std::filesystem::exists(host.gauges_dir() / (g.name + ".gau"));
                 notices << "panelhost: notice: " << panel.file.string() << ":" << g.line << ": " << g.name
-                        << " is not loaded; skipped\n";
+                        << (built ? " is not loaded; skipped\n" : " is not built; skipped\n");
                 continue;
             }
             const Size own = renderer.size(*gauge);
