@@ -1,15 +1,21 @@
 #include "art/draw.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numbers>
 
+#include "art/paint.h"
+
 namespace art {
+
+namespace detail {
 
 namespace {
 
 double unit(std::uint8_t channel) { return channel / 255.0; }
 
-// Sets the paint as the Cairo source. The caller holds a cairo_save.
+}  // namespace
+
 void set_source(cairo_t* cr, const Paint& paint) {
     if (const Rgb* c = std::get_if<Rgb>(&paint)) {
         cairo_set_source_rgb(cr, unit(c->r), unit(c->g), unit(c->b));
@@ -25,8 +31,6 @@ void set_source(cairo_t* cr, const Paint& paint) {
     cairo_pattern_destroy(pattern);
 }
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-
 void rounded_rect_path(cairo_t* cr, Rect r, Corners c) {
     const double limit = std::min(r.w, r.h) / 2;
     auto fit = [limit](double radius) { return std::clamp(radius, 0.0, limit); };
@@ -40,7 +44,23 @@ void rounded_rect_path(cairo_t* cr, Rect r, Corners c) {
     cairo_close_path(cr);
 }
 
+void polygon_path(cairo_t* cr, std::span<const Point> points) {
+    if (points.empty()) return;
+    cairo_new_sub_path(cr);
+    for (const Point& p : points) cairo_line_to(cr, p.x, p.y);
+    cairo_close_path(cr);
+}
+
+}  // namespace detail
+
+namespace {
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+
 }  // namespace
+
+using detail::rounded_rect_path;
+using detail::set_source;
 
 void fill_rect(Canvas& canvas, Rect rect, const Paint& paint) {
     cairo_t* cr = canvas.cr();
@@ -77,8 +97,7 @@ void fill_area(Canvas& canvas, std::span<const Point> points, const Paint& paint
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
     cairo_new_path(cr);
-    for (const Point& p : points) cairo_line_to(cr, p.x, p.y);
-    cairo_close_path(cr);
+    detail::polygon_path(cr, points);
     set_source(cr, paint);
     cairo_fill(cr);
     cairo_restore(cr);

@@ -3,6 +3,11 @@
 // x to the right, y downwards, pixel (x, y) covering [x, x + 1] × [y, y + 1],
 // so edges on whole numbers are crisp and curves are anti-aliased. Every verb
 // leaves the canvas's Cairo state as it found it.
+//
+// More verbs, one header each: shapes.h (circles, outlined polygons,
+// pointers, arrows, frames, hatching), dial.h (arcs, bands, ticks and labels
+// round a centre), tape.h (ticks, labels and bands on moving strips), text.h
+// (text in the DejaVu faces) and scale.h (value to angle or row).
 #pragma once
 
 #include <span>

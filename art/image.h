@@ -19,6 +19,11 @@ struct Rgb {
 // Art that must look black but hide what lies beneath uses a near-black.
 inline constexpr Rgb transparent{0, 0, 0};
 
+// In a window bitmap (of a moving image or sprite) the host shows the strip
+// or texture wherever the window has exactly this colour. Art keeps it for
+// that: the quantizer never turns another colour into it.
+inline constexpr Rgb see_through{1, 1, 1};
+
 // Rows top to bottom, left to right within a row.
 struct Image {
     int width = 0;

@@ -69,8 +69,9 @@ Rgb representative(const std::vector<Entry>& entries, const Box& box) {
     auto mean = [&](int a) { return std::uint8_t(sum[a] / double(box.weight) + 0.5); };
     const Rgb m{mean(0), mean(1), mean(2)};
     // Near-blacks such as (1, 0, 0) and (0, 0, 1) can average to black, which
-    // would make them transparent: their most frequent colour stands in.
-    return m == transparent ? entries[mode].colour : m;
+    // would make them transparent, or to (1, 1, 1), which would open a window
+    // onto the strip: their most frequent colour stands in.
+    return m == transparent || m == see_through ? entries[mode].colour : m;
 }
 
 std::vector<Rgb> median_cut(std::vector<Entry> entries, std::size_t size) {
@@ -121,13 +122,17 @@ PaletteImage quantize(const Image& image) {
     keys.reserve(image.pixels.size());
     for (Rgb p : image.pixels) keys.push_back(key(p));
     std::sort(keys.begin(), keys.end());
+    // Black and see-through are kept out of the histogram: they keep palette
+    // entries of their own, and no other colour may be matched to them.
     std::vector<Entry> entries;
-    bool has_black = false;
+    bool has_black = false, has_see_through = false;
     for (std::size_t i = 0; i < keys.size();) {
         std::size_t j = i;
         while (j < keys.size() && keys[j] == keys[i]) ++j;
-        if (keys[i] == 0) {
+        if (keys[i] == key(transparent)) {
             has_black = true;
+        } else if (keys[i] == key(see_through)) {
+            has_see_through = true;
         } else {
             entries.push_back({from_key(keys[i]), j - i});
         }
@@ -135,7 +140,7 @@ PaletteImage quantize(const Image& image) {
     }
 
     std::vector<Rgb> colours;
-    const std::size_t room = palette_limit - (has_black ? 1 : 0);
+    const std::size_t room = palette_limit - (has_black ? 1 : 0) - (has_see_through ? 1 : 0);
     if (entries.size() <= room) {
         for (const Entry& e : entries) colours.push_back(e.colour);
     } else {
@@ -146,11 +151,13 @@ PaletteImage quantize(const Image& image) {
 
     PaletteImage out{image.width, image.height, {}, {}};
     if (has_black) out.palette.push_back(transparent);
+    const auto see_through_index = std::uint8_t(out.palette.size());
+    if (has_see_through) out.palette.push_back(see_through);
     const std::size_t first_colour = out.palette.size();
     out.palette.insert(out.palette.end(), colours.begin(), colours.end());
 
-    // Nearest palette colour for each distinct colour, never black for a
-    // non-black one; ties go to the lower index.
+    // Nearest palette colour for each distinct colour, never black or
+    // see-through; ties go to the lower index.
     std::vector<std::uint8_t> nearest(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Rgb c = entries[i].colour;
@@ -170,6 +177,10 @@ PaletteImage quantize(const Image& image) {
     for (Rgb p : image.pixels) {
         if (p == transparent) {
             out.indices.push_back(0);
+            continue;
+        }
+        if (p == see_through) {
+            out.indices.push_back(see_through_index);
             continue;
         }
         const auto it = std::lower_bound(entries.begin(), entries.end(), key(p),

@@ -9,6 +9,8 @@ namespace art {
 // - an image of at most 256 distinct colours comes out exact;
 // - pure black stays pure black, and no other colour ever becomes pure black,
 //   so quantizing neither opens nor closes a hole in the art;
+// - likewise see_through (1, 1, 1) stays exact and no other colour ever
+//   becomes it, so a window shows the strip exactly where it was drawn to;
 // - otherwise the palette is found by median cut over the colours weighted by
 //   their pixel counts, and each pixel takes the nearest palette colour. Dark
 //   colours (no channel above 15) are cut apart from the rest first, so that

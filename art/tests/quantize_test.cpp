@@ -56,8 +56,8 @@ art::Image gradient_with_near_blacks() {
 
 int brightest(Rgb c) { return std::max({c.r, c.g, c.b}); }
 
-// Black stays black, nothing else becomes black, and near-black (an opaque
-// black to the host) stays dark.
+// Black stays black and see-through stays see-through, nothing else becomes
+// either, and near-black (an opaque black to the host) stays dark.
 void expect_transparency_kept(const art::Image& in, const art::PaletteImage& out) {
     ASSERT_EQ(out.indices.size(), in.pixels.size());
     for (std::size_t i = 0; i < in.pixels.size(); ++i) {
@@ -65,11 +65,12 @@ void expect_transparency_kept(const art::Image& in, const art::PaletteImage& out
         const std::string what = "pixel " + std::to_string(i) + " (" + std::to_string(was.r) + "," +
                                  std::to_string(was.g) + "," + std::to_string(was.b) + ") became (" +
                                  std::to_string(got.r) + "," + std::to_string(got.g) + "," + std::to_string(got.b) + ")";
-        if (was == art::transparent) {
-            EXPECT_EQ(got, art::transparent) << what;
+        if (was == art::transparent || was == art::see_through) {
+            EXPECT_EQ(got, was) << what;
             continue;
         }
         EXPECT_NE(got, art::transparent) << what;
+        EXPECT_NE(got, art::see_through) << what;
         if (brightest(was) <= 4) {
             EXPECT_LE(brightest(got), 24) << what;
         }
@@ -104,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"OneColour", [] { return make(5, 4, [](int, int) { return Rgb{54, 58, 65}; }); }},
         Case{"AllBlack", [] { return make(3, 3, [](int, int) { return art::transparent; }); }},
+        Case{"SeeThroughAmongNearBlacks",
+             [] {
+                 const Rgb c[] = {art::see_through, {1, 1, 2}, {0, 1, 1}, {2, 2, 2}, {1, 1, 0}, {90, 90, 90}};
+                 return make(7, 6, [&c](int x, int y) { return c[(x * 5 + y) % 6]; });
+             }},
         Case{"NearBlacksBesideBlack",
              [] {
                  const Rgb c[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 1}, {5, 5, 5}, {255, 255, 255}};
@@ -111,6 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
              }},
         Case{"TwoHundredFiftySixWithBlack",
              [] { return make(16, 16, [](int x, int y) { return Rgb{std::uint8_t(17 * x), std::uint8_t(17 * y), 3}; }); }},
+        Case{"TwoHundredFiftySixWithBlackAndSeeThrough",
+             [] {
+                 return make(16, 16, [](int x, int y) {
+                     if (x == 0 && y == 0) return art::transparent;
+                     if (x == 1 && y == 0) return art::see_through;
+                     return Rgb{std::uint8_t(17 * x), std::uint8_t(17 * y), 3};
+                 });
+             }},
         Case{"TwoHundredFiftySixWithoutBlack",
              [] { return make(32, 8, [](int x, int y) { return Rgb{std::uint8_t(8 * x + 1), std::uint8_t(30 * y), 200}; }); }}),
     case_name);
@@ -142,10 +156,37 @@ art::Image bright_with_near_black_dots() {
     return img;
 }
 
+// Many bright colours and three rare dark ones, none of them the most of
+// their kind, whose average is exactly see-through, (1, 1, 1), with no
+// see-through pixel in the image.
+art::Image dark_colours_averaging_to_see_through() {
+    art::Image img = scatter();
+    for (Rgb& p : img.pixels) p.g |= 64;
+    const Rgb dark[] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
+    for (std::size_t i = 0; i < 60; ++i) img.pixels[i * 13] = dark[i % 3];
+    return img;
+}
+
+// A window bitmap: a see-through opening in a shaded frame with anti-aliased
+// near-black edges all round it, the colours nearest to (1, 1, 1).
+art::Image window_in_a_shaded_frame() {
+    return make(90, 60, [](int x, int y) {
+        if (x >= 20 && x < 70 && y >= 15 && y < 45) return art::see_through;
+        if (x == 19 || x == 70 || y == 14 || y == 45) {
+            const Rgb edge[] = {{0, 0, 1}, {1, 1, 0}, {2, 2, 2}, {1, 2, 1}, {0, 1, 1}, {2, 1, 1}};
+            return edge[(x + y) % 6];
+        }
+        if (x < 3 || y < 3) return art::transparent;
+        return Rgb{std::uint8_t(40 + x * 2), std::uint8_t(30 + y * 3), std::uint8_t((x * y) % 200 + 20)};
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Images, ManyColours,
                          ::testing::Values(Case{"Gradient", gradient}, Case{"Scatter", scatter},
                                            Case{"GradientWithNearBlacks", gradient_with_near_blacks},
-                                           Case{"BrightWithNearBlackDots", bright_with_near_black_dots}),
+                                           Case{"BrightWithNearBlackDots", bright_with_near_black_dots},
+                                           Case{"DarkColoursAveragingToSeeThrough", dark_colours_averaging_to_see_through},
+                                           Case{"WindowInAShadedFrame", window_in_a_shaded_frame}),
                          case_name);
 
 TEST(Quantize, SmoothGradientStaysClose) {
