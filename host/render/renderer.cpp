@@ -404,3 +404,9 @@ void write_png(cairo_surface_t* surface, const std::filesystem::path& file) {
 }
 
 }  // namespace host::render
+
+// Fontconfig loses a few hundred bytes while reading its configuration,
+// beyond anything we can free; under the leak checker of the sanitizer build
+// that would fail every picture the host draws. (The art tools say the same
+// in their own text drawing; no program links both.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
