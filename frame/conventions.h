@@ -104,4 +104,11 @@ FLOAT64 label(PELEMENT_STRING element, const char* format, bool visible);
 // Sends one key event; the value is 0 unless the gauge gives another.
 inline void send_key(ID event_id, UINT32 value = 0) { trigger_key_event(event_id, value); }
 
+// A mouse callback for a control that sends one event with the value 0.
+template <ID event>
+SINT32 FSAPI sends(PIXPOINT*, FLAGS32) {
+    send_key(event);
+    return 0;
+}
+
 }  // namespace frame

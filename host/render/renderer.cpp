@@ -145,8 +145,11 @@ FontChoice map_font(std::string_view face, int weight) {
     // "Quartz" is a segment display, "Glass Gauge" a condensed sans in the
     // simulator's panels; these are their nearest installed faces.
     if (face == "Quartz") {
+        // Narrow digits about two thirds of the box high, so that readouts in
+        // rows 25 pixels apart with 36-pixel boxes stay clear of each other
+        // and a 42-pixel box fits a digit every 19 pixels.
         const int w = weight <= 200 ? FC_WEIGHT_LIGHT : weight >= 500 ? FC_WEIGHT_MEDIUM : FC_WEIGHT_REGULAR;
-        return {"DSEG14 Classic", w};
+        return {"DSEG14 Classic", w, 0.68, 0.45};
     }
     if (face == "Glass Gauge") {
         return {"DejaVu Sans Condensed", weight <= 200 ? FC_WEIGHT_REGULAR : FC_WEIGHT_BOLD};
@@ -158,8 +161,10 @@ namespace {
 
 struct Font {
     cairo_font_face_t* face = nullptr;
+    FontChoice choice;
     double cell_per_size = 1;  // ascent + descent at size 1
     double ascent_per_size = 1;
+    double digit_per_size = 0.6;  // the advance of "0" at size 1
 };
 
 class FontCache {
@@ -183,6 +188,7 @@ public:
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         FcPatternDestroy(pattern);
         Font font;
+        font.choice = choice;
         font.face = match != nullptr ? cairo_ft_font_face_create_for_pattern(match)
                                      : cairo_toy_font_face_create("sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
         if (match != nullptr) FcPatternDestroy(match);
@@ -195,6 +201,9 @@ public:
         cairo_scaled_font_t* scaled = cairo_scaled_font_create(font.face, &size, &identity, options);
         cairo_font_extents_t extents;
         cairo_scaled_font_extents(scaled, &extents);
+        cairo_text_extents_t digit;
+        cairo_scaled_font_text_extents(scaled, "0", &digit);
+        if (digit.x_advance > 0) font.digit_per_size = digit.x_advance;
         cairo_scaled_font_destroy(scaled);
         cairo_font_options_destroy(options);
         if (extents.ascent + extents.descent > 0) {
@@ -252,12 +261,20 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, const char* bytes) {
         set_colour(cr, s.bg_color);
         cairo_paint(cr);
     }
-    const double size = s.img_size.y / font.cell_per_size;
+    const double h = s.img_size.y;
+    double size_y = h / font.cell_per_size, size_x = size_y;
+    double baseline = font.ascent_per_size * size_y;  // the text cell starts at the box's top
+    if (font.choice.ink_height > 0) {
+        size_y = font.choice.ink_height * h / font.ascent_per_size;
+        baseline = (1 + font.choice.ink_height) / 2 * h;  // the glyphs centred in the box
+        size_x = font.choice.advance > 0 ? std::min(size_y, font.choice.advance * h / font.digit_per_size) : size_y;
+    }
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, size_x, size_y);
     cairo_set_font_face(cr, font.face);
-    cairo_set_font_size(cr, size);
+    cairo_set_font_matrix(cr, &matrix);
     set_colour(cr, s.fg_color);
-    // The text cell starts at the box's top-left corner.
-    cairo_move_to(cr, s.header.position.x, s.header.position.y + font.ascent_per_size * size);
+    cairo_move_to(cr, s.header.position.x, s.header.position.y + baseline);
     cairo_show_text(cr, text.c_str());
     cairo_restore(cr);
 }

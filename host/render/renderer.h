@@ -92,10 +92,16 @@ double strip_offset(double value, double min, double max, int strip_extent, int 
 // Writes a surface as PNG; throws HostError on failure.
 void write_png(cairo_surface_t* surface, const std::filesystem::path& file);
 
-// The font the host draws a string element's face and weight with.
+// The font the host draws a string element's face and weight with, and how
+// it fits the box. By default the box height is the text's cell height
+// (ascent + descent), as the simulator sizes its fonts. A face whose glyphs
+// fill their whole cell (a segment display) instead gives the height of its
+// glyphs and the advance of a digit, both as fractions of the box height.
 struct FontChoice {
-    std::string family;  // a fontconfig family name
-    int weight;          // fontconfig weight
+    std::string family;    // a fontconfig family name
+    int weight;            // fontconfig weight
+    double ink_height = 0;  // 0: the cell rule
+    double advance = 0;     // 0: the face's own proportions
 };
 FontChoice map_font(std::string_view face, int weight);
 
