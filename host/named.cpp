@@ -41,6 +41,12 @@ void NamedVars::forget_module(const Module* module) {
     for (const std::string& name : owned) withdraw(name);
 }
 
+std::optional<std::uint32_t> NamedVars::type(const std::string& name) const {
+    const auto found = entries_.find(name);
+    if (found == entries_.end()) return std::nullopt;
+    return found->second.type;
+}
+
 std::optional<std::int32_t> NamedVars::value(const std::string& name) const {
     const auto found = entries_.find(name);
     if (found == entries_.end() || found->second.storage == nullptr) return std::nullopt;

@@ -34,6 +34,8 @@ public:
     bool registered(const std::string& name) const { return entries_.count(name) != 0; }
     // The 32-bit value in the storage of a registered name.
     std::optional<std::int32_t> value(const std::string& name) const;
+    // The type code a registered name was published with.
+    std::optional<std::uint32_t> type(const std::string& name) const;
 
 private:
     struct Entry {

@@ -117,6 +117,8 @@ TEST(Utils, PublishesBothSwitchesWhileLoadedAndRefreshesItsFiveTokens) {
     for (const auto& r : recorder.named) EXPECT_EQ(r.call, host::NamedCall::Register);
     EXPECT_EQ(host.named().value("testbutton"), 0);
     EXPECT_EQ(host.named().value("callout"), 0);
+    EXPECT_EQ(host.named().type("testbutton"), TYPE_BOOL32);
+    EXPECT_EQ(host.named().type("callout"), TYPE_BOOL32);
 
     host.frame();
     ASSERT_EQ(recorder.frames.size(), 1u);
@@ -372,6 +374,8 @@ TEST(Utils, FirstDrawTurnsEverythingOff) {
     EXPECT_EQ(utils.element(kCheck).values[0], 1) << "drawn once as it was";
     EXPECT_EQ(host.named().value("testbutton"), 0);
     EXPECT_EQ(host.named().value("callout"), 0);
+    EXPECT_EQ(host.named().type("testbutton"), TYPE_BOOL32);
+    EXPECT_EQ(host.named().type("callout"), TYPE_BOOL32);
 
     recorder.keys.clear();
     host.frame();
