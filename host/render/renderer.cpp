@@ -145,11 +145,12 @@ FontChoice map_font(std::string_view face, int weight) {
     // "Quartz" is a segment display, "Glass Gauge" a condensed sans in the
     // simulator's panels; these are their nearest installed faces.
     if (face == "Quartz") {
-        // Narrow digits about two thirds of the box high, so that readouts in
-        // rows 25 pixels apart with 36-pixel boxes stay clear of each other
-        // and a 42-pixel box fits a digit every 19 pixels.
+        // Narrow digits a little over half the box high, as the simulator's
+        // own segment face draws them: readouts in rows 25 pixels apart with
+        // 36-pixel boxes stay clear of each other, and the panels' display
+        // windows fit a digit every 14 (36-pixel box) to 16 pixels (42).
         const int w = weight <= 200 ? FC_WEIGHT_LIGHT : weight >= 500 ? FC_WEIGHT_MEDIUM : FC_WEIGHT_REGULAR;
-        return {"DSEG14 Classic", w, 0.68, 0.45};
+        return {"DSEG14 Classic", w, 0.56, 0.38};
     }
     if (face == "Glass Gauge") {
         return {"DejaVu Sans Condensed", weight <= 200 ? FC_WEIGHT_REGULAR : FC_WEIGHT_BOLD};
