@@ -5,13 +5,15 @@
 
 // The module's two exports. Everything else in a module stays private to it.
 #if defined(_WIN32)
-#define MODULE_EXPORT extern "C" __declspec(dllexport)
+#define MODULE_EXPORT __declspec(dllexport)
 #else
-#define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+#define MODULE_EXPORT __attribute__((visibility("default")))
 #endif
 
-MODULE_EXPORT IMPORT_TABLE ImportTable;
-MODULE_EXPORT MODULE_LINKAGE Linkage;
+extern "C" {
+MODULE_EXPORT extern IMPORT_TABLE ImportTable;
+MODULE_EXPORT extern MODULE_LINKAGE Linkage;
+}
 
 namespace {
 
@@ -96,11 +98,15 @@ void FSAPI gauge_callback(GAUGEHDR*, SINT32 service_id, UINT32) {
 
 }  // namespace
 
+extern "C" {
+
 MODULE_EXPORT IMPORT_TABLE ImportTable = {{IMPORT_PANELS_ID, nullptr}, {0, nullptr}};
 
 MODULE_EXPORT MODULE_LINKAGE Linkage = {
     MODULE_LINKAGE_ID, module_init, module_deinit, 0, 0, MODULE_LINKAGE_VERSION, {&gauge_header, nullptr},
 };
+
+}
 
 namespace frame {
 

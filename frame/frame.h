@@ -43,12 +43,12 @@ using ServiceHook = void (*)(SINT32 service_id);
 
 struct Module {
     const char* name = nullptr;                      // the gauge's and the module's name
-    std::span<const PELEMENT_HEADER> chain;          // elements in draw order, root first
+    std::span<const PELEMENT_HEADER> chain = {};     // elements in draw order, root first
     MOUSERECT* mouse = nullptr;                      // the mouse rectangle list
-    std::span<MODULE_VAR> refresh;                   // the variable refresh table, in order
-    Power power;
+    std::span<MODULE_VAR> refresh = {};              // the variable refresh table, in order
+    Power power = {};
     void (*derive)() = nullptr;                      // further derived values, after the power flag
-    std::span<const Reset> first_draw_reset;
+    std::span<const Reset> first_draw_reset = {};
     ServiceHook services = nullptr;
 };
 

@@ -44,10 +44,10 @@ struct PIXBOX {
 // A module variable: one simulator token and its value as the last refresh saw
 // it. Named panel variables use the pointer field instead.
 struct MODULE_VAR {
-    MODULE_VAR_ID id;   // token, 0 for none
-    FLOAT64 var_value;  // written by lookup_var
-    FLOAT64 var_old;    // the value before the last refresh
-    void* var_ptr;      // storage bound by initialize_var_by_name, else null
+    MODULE_VAR_ID id;        // token, 0 for none
+    FLOAT64 var_value = 0;   // written by lookup_var
+    FLOAT64 var_old = 0;     // the value before the last refresh
+    void* var_ptr = nullptr; // storage bound by initialize_var_by_name, else null
 };
 using PMODULE_VAR = MODULE_VAR*;
 
@@ -257,15 +257,15 @@ struct MOUSE_ARG {
 };
 
 struct MOUSERECT {
-    MOUSE_RECT_TYPE rect_type;
-    PIXBOX relative_box;
-    SINT32 cursor;
-    ID help_id;
-    FLAGS32 mouse_flags;
-    ID event_id;
-    PMOUSE_FUNCTION mouse_function;  // child areas
-    const char* tooltip_text;        // the user (tooltip) entry
-    const MOUSE_ARG* arg_list;
+    MOUSE_RECT_TYPE rect_type = MOUSE_RECT_EOL;
+    PIXBOX relative_box = {0, 0, 0, 0};
+    SINT32 cursor = 0;
+    ID help_id = 0;
+    FLAGS32 mouse_flags = 0;
+    ID event_id = 0;
+    PMOUSE_FUNCTION mouse_function = nullptr;  // child areas
+    const char* tooltip_text = nullptr;        // the user (tooltip) entry
+    const MOUSE_ARG* arg_list = nullptr;
 };
 using PMOUSERECT = MOUSERECT*;
 
@@ -277,26 +277,26 @@ using PGAUGE_ROUTINE = void(FSAPI*)(GAUGEHDR* gauge);
 using PMODULE_ROUTINE = void(FSAPI*)();
 
 struct GAUGEHDR {
-    UINT32 gauge_header_version;    // 800
-    const char* gauge_name;
-    PELEMENT_HEADER elements_list;  // the root of the element chain
-    PGAUGE_ROUTINE query_routine;
-    PGAUGE_ROUTINE install_routine;
-    PGAUGE_ROUTINE initialize_routine;
-    PGAUGE_ROUTINE update_routine;
-    PGAUGE_ROUTINE generate_routine;
-    PGAUGE_ROUTINE draw_routine;
-    PGAUGE_ROUTINE kill_routine;
-    UINT32 reserved;
-    UINT32 size_x_mm;
-    UINT32 size_y_mm;
-    FLOAT64 x_adjust;
-    FLOAT64 y_adjust;
-    const char* parameters;
-    PMOUSERECT mouse_rect;
-    PGAUGE_CALLBACK gauge_callback;
-    UINT32 user_data;
-    UINT32 flags;
+    UINT32 gauge_header_version = 0;    // 800
+    const char* gauge_name = nullptr;
+    PELEMENT_HEADER elements_list = nullptr;  // the root of the element chain
+    PGAUGE_ROUTINE query_routine = nullptr;
+    PGAUGE_ROUTINE install_routine = nullptr;
+    PGAUGE_ROUTINE initialize_routine = nullptr;
+    PGAUGE_ROUTINE update_routine = nullptr;
+    PGAUGE_ROUTINE generate_routine = nullptr;
+    PGAUGE_ROUTINE draw_routine = nullptr;
+    PGAUGE_ROUTINE kill_routine = nullptr;
+    UINT32 reserved = 0;
+    UINT32 size_x_mm = 0;
+    UINT32 size_y_mm = 0;
+    FLOAT64 x_adjust = 0;
+    FLOAT64 y_adjust = 0;
+    const char* parameters = nullptr;
+    PMOUSERECT mouse_rect = nullptr;
+    PGAUGE_CALLBACK gauge_callback = nullptr;
+    UINT32 user_data = 0;
+    UINT32 flags = 0;
 };
 using PGAUGEHDR = GAUGEHDR*;
 

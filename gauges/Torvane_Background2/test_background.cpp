@@ -57,7 +57,7 @@ TEST(Background2, PlateHasFortyNineTransparentCornerPixelsAndAnOpaqueFace) {
         }
     }
     EXPECT_EQ(black, 49);
-    for (const auto [x, y] : {std::pair{170, 170}, {30, 170}, {310, 170}, {170, 20}, {170, 320}}) {
+    for (const auto& [x, y] : {std::pair{170, 170}, {30, 170}, {310, 170}, {170, 20}, {170, 320}}) {
         EXPECT_EQ(pixel(x, y), (std::array<int, 3>{2, 2, 2})) << x << "," << y;
     }
 }
