@@ -82,6 +82,12 @@ void write_module_art(const ModuleArt& art, const std::filesystem::path& outdir)
         put32(blob, std::uint32_t(file.size()));
         blob.insert(blob.end(), file.begin(), file.end());
     }
+    // The Windows build compiles this list into the module's bitmap
+    // resources, so both builds carry the same files under the same ids.
+    std::string rc = "// " + module + ": its bitmaps as bitmap resources, written by the art tool.\n";
+    for (const Bitmap* b : order) rc += hex_id(b->id) + " BITMAP \"" + hex_id(b->id) + ".bmp\"\n";
+    write_file(outdir / "bitmaps.rc", std::vector<std::uint8_t>(rc.begin(), rc.end()));
+
     // Written last and moved into place whole, so that a failed run never
     // leaves a bundle the build would take for finished.
     const std::filesystem::path bundle = outdir / "bitmaps.bin";

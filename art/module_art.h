@@ -45,9 +45,12 @@ std::vector<std::uint8_t> encode(const Bitmap& bitmap);
 // and <outdir>/bitmaps.bin, which the module embeds and the host reads:
 // "GAUBMP01", a uint32 count, then per bitmap in ascending id order its
 // uint32 id, uint32 byte size and that many bytes of BMP file (all integers
-// little-endian). Creates outdir. Throws std::runtime_error with the module
-// and bitmap named on any fault: a duplicate or out-of-range id, a size that
-// is not positive, a drawing that fails, a file that cannot be written.
+// little-endian); and <outdir>/bitmaps.rc, the same list as bitmap
+// resources for the Windows build (a line 0x<id> BITMAP "0x<id>.bmp" per
+// bitmap, names relative to outdir). Creates outdir. Throws
+// std::runtime_error with the module and bitmap named on any fault: a
+// duplicate or out-of-range id, a size that is not positive, a drawing that
+// fails, a file that cannot be written.
 void write_module_art(const ModuleArt& art, const std::filesystem::path& outdir);
 
 }  // namespace art

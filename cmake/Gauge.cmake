@@ -4,10 +4,15 @@
 # One gauge module: <Name>.gau built from its sources and the frame, carrying
 # the bitmaps that its art.cpp draws. The art tool <Name>_art writes the
 # bitmaps at build time; the module embeds them in the section that the host
-# reads resources from. TEST_ONLY modules land in testgauges/ instead.
+# reads resources from. TEST_ONLY modules land in testgauges/ instead. The
+# Windows builds make the same module a DLL with resources (GaugeWindows.cmake).
 set(GAUGE_EXPORTS_MAP ${CMAKE_CURRENT_LIST_DIR}/exports.map)
 
 function(add_gauge name)
+  if(WIN32)
+    _gauge_windows(${name} ${ARGN})  # cmake/GaugeWindows.cmake
+    return()
+  endif()
   cmake_parse_arguments(G "TEST_ONLY" "DESCRIPTION;VERSION" "SOURCES;ART;TESTS" ${ARGN})
   set(art_dir ${CMAKE_BINARY_DIR}/art/${name})
   set(blob ${art_dir}/bitmaps.bin)

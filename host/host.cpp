@@ -86,6 +86,11 @@ Host::Host(std::filesystem::path gauges_dir) : gauges_dir_(std::move(gauges_dir)
     const std::string dir = gauges_dir_.string();
     const char* dirs[] = {dir.c_str()};
     libsvc_set_search_dirs(dirs, 1);
+#else
+    // Windows searches the program's directory, the system's and the one
+    // named here (in place of the current directory); the sound library
+    // lies beside the modules, not the program.
+    SetDllDirectoryA(std::filesystem::absolute(gauges_dir_).make_preferred().string().c_str());
 #endif
 }
 

@@ -69,7 +69,12 @@ Module::Module(const std::filesystem::path& dir, const std::string& name, PANELS
     if (!std::filesystem::is_regular_file(path_, ec)) {
         throw HostError("no gauge module " + name + ".gau in " + dir.string());
     }
+#if defined(_WIN32)
+    // A full path in Windows' own spelling, as the loader documents it.
+    handle_ = LoadLibraryA(std::filesystem::absolute(path_).make_preferred().string().c_str());
+#else
     handle_ = LoadLibraryA(path_.string().c_str());
+#endif
     if (handle_ == nullptr) {
 #if defined(_WIN32)
         throw HostError(path_.string() + " is not a gauge module: it cannot be loaded as a library");

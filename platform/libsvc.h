@@ -9,6 +9,11 @@
 #pragma once
 
 #ifdef _WIN32
+// The core of the Windows headers only: the rest declares names of its own
+// (winioctl.h's ELEMENT_TYPE) that clash with the panel system's records.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #else
 

@@ -19,10 +19,27 @@
 #endif
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
 namespace {
+
+#if defined(_WIN32)
+// What Linux gives a process and Windows does not, set up first: output
+// written as bytes (no "\r\n" for "\n"), so that traces compare byte for
+// byte; and sound-library call counts that start at 0 in this process (the
+// stand-in GaugeSound keeps them in the environment, which a parent hands on).
+void prepare_process() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    for (const char* name : {"GAUGESOUND_CALLS_GaugePlaySound", "GAUGESOUND_CALLS_GaugeStopSound",
+                             "GAUGESOUND_CALLS_TerminateSounds"}) {
+        SetEnvironmentVariableA(name, nullptr);
+    }
+}
+#endif
 
 // Modules live in ../gauges beside the directory of this program.
 std::filesystem::path default_gauges_dir() {
@@ -160,6 +177,9 @@ host::SnapshotTaker snapshot_taker(host::render::Renderer& renderer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    prepare_process();
+#endif
     CLI::App app{"panelhost: loads gauge modules and drives them as the simulator's panel system would"};
     app.require_subcommand(1);
     std::string gauges_dir;

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Runs one panelhost command natively and under Wine and compares what they print.
+
+    conformance.py --native HOST --windows HOST.EXE --wine WINE64 --prefix DIR
+                   [--native-gauges DIR --windows-gauges DIR] [--work DIR]
+                   (run SCENARIO | fail SCENARIO | describe NAME | program NAME)
+
+run: both exit 0 and print the same trace, line for line. The one field left
+out is a sound probe's "refs" where the Windows line says "unknown": Windows
+does not tell a library's reference count.
+fail: a malformed scenario; both exit non-zero, print nothing on standard
+output and one line on standard error (whose paths differ, so not its text).
+describe: both exit 0 and print the same object.
+program: --native and --windows are two builds of one program (not
+panelhost); both exit 0 and print the same lines.
+
+Snapshot steps are the native renderer's: a scenario that has them is run, by
+both, without them (they print nothing to the trace).
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+
+
+def wine_env(prefix):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.update(WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    return env
+
+
+def windows_path(path):
+    """The path as the Windows program sees it: Wine maps / to drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run(cmd, env=None):
+    done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+
+
+def without_snapshots(scenario, work):
+    try:
+        with open(scenario, encoding="utf-8") as f:
+            document = json.load(f)
+    except (OSError, ValueError):
+        return scenario  # malformed: both must refuse it as it is
+    steps = document.get("steps") if isinstance(document, dict) else None
+    if not isinstance(steps, list) or not any(isinstance(s, dict) and "snapshot" in s for s in steps):
+        return scenario
+    document["steps"] = [s for s in steps if not (isinstance(s, dict) and "snapshot" in s)]
+    os.makedirs(work, exist_ok=True)
+    stripped = os.path.join(work, os.path.basename(scenario))
+    with open(stripped, "w", encoding="utf-8") as f:
+        json.dump(document, f)
+    return stripped
+
+
+UNKNOWN_REFS = re.compile(r'"refs":"unknown",?')
+ANY_REFS = re.compile(r'"refs":[^,}]*,?')
+
+
+def comparable(native_line, windows_line):
+    if windows_line.startswith('{"sound":') and UNKNOWN_REFS.search(windows_line):
+        return ANY_REFS.sub("", native_line, count=1), UNKNOWN_REFS.sub("", windows_line, count=1)
+    return native_line, windows_line
+
+
+def show(label, rc, out, err):
+    sys.stdout.write(f"--- {label}: exit {rc}\n{out}")
+    if err:
+        sys.stdout.write(f"--- {label}, standard error:\n{err}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--native", required=True)
+    ap.add_argument("--windows", required=True)
+    ap.add_argument("--wine", required=True)
+    ap.add_argument("--prefix", required=True)
+    ap.add_argument("--native-gauges")
+    ap.add_argument("--windows-gauges")
+    ap.add_argument("--work", default=".")
+    ap.add_argument("mode", choices=["run", "fail", "describe", "program"])
+    ap.add_argument("subject")
+    a = ap.parse_args()
+
+    native = [a.native]
+    windows = [a.wine, a.windows]
+    if a.native_gauges:
+        native += ["--gauges", a.native_gauges]
+        windows += ["--gauges", windows_path(a.windows_gauges)]
+    if a.mode == "program":
+        pass
+    elif a.mode == "describe":
+        native += ["describe", a.subject]
+        windows += ["describe", a.subject]
+    else:
+        scenario = without_snapshots(a.subject, a.work)
+        native += ["run", scenario]
+        windows += ["run", windows_path(scenario)]
+
+    n = run(native)
+    w = run(windows, wine_env(a.prefix))
+    faults = []
+
+    if a.mode == "fail":
+        for label, (rc, out, err) in (("native", n), ("Windows", w)):
+            if rc == 0:
+                faults.append(f"{label}: the scenario was accepted")
+            if out:
+                faults.append(f"{label}: printed on standard output")
+            if err.count("\n") != 1 or not err.startswith("panelhost: "):
+                faults.append(f"{label}: not one line on standard error")
+    else:
+        if n[0] != 0:
+            faults.append(f"native: exit {n[0]}")
+        if w[0] != 0:
+            faults.append(f"Windows: exit {w[0]}")
+        native_lines = n[1].split("\n")
+        windows_lines = w[1].split("\n")
+        for i in range(max(len(native_lines), len(windows_lines))):
+            nl = native_lines[i] if i < len(native_lines) else "(nothing)"
+            wl = windows_lines[i] if i < len(windows_lines) else "(nothing)"
+            cn, cw = comparable(nl, wl)
+            if cn != cw:
+                at = next((k for k in range(min(len(cn), len(cw))) if cn[k] != cw[k]), min(len(cn), len(cw)))
+                start = max(0, at - 60)
+                faults.append(f"line {i + 1} differs from character {at + 1}:\n"
+                              f"  native:  ...{cn[start:at + 40]}\n  Windows: ...{cw[start:at + 40]}")
+        if n[0] == 0 and not n[1].strip():
+            faults.append("native: printed nothing to compare")
+
+    if faults:
+        sys.stdout.write("\n".join(faults[:20]) + "\n")
+        if len(faults) > 20:
+            sys.stdout.write(f"... and {len(faults) - 20} more\n")
+        if a.mode == "fail" or n[0] != 0 or w[0] != 0:
+            show("native", *n)
+            show("Windows", *w)
+        return 1
+    lines = n[1].count("\n")
+    print(f"{a.mode} {os.path.basename(a.subject)}: native and Windows agree ({lines} lines)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
