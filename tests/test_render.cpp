@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <sstream>
 
+#include "host/json.h"
 #include "host/render/panel.h"
 #include "host/render/renderer.h"
 #include "tests/harness.h"
@@ -276,6 +278,34 @@ TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     EXPECT_TRUE(p.find_near(50 + 100, 40 + 20, 2, kRed).has_value()) << "the first gauge at its own size";
     EXPECT_EQ(p.at(2, 2), kBackground) << "the second, scaled to a quarter";
     EXPECT_EQ(p.at(48, 55), (Pixel{10, 20, 30, 255})) << "nothing of the scaled gauge beyond its 50 pixels";
+}
+
+}  // namespace
+
+namespace {
+
+// The engine table's seven rows of readouts stand 25 pixels apart in
+// 36-pixel boxes: each must be drawn clear of the next.
+TEST(RenderText, ReadoutsInRowsTwentyFivePixelsApartDoNotTouch) {
+    ModuleDir dir({"Torvane_EICAS"});
+    host::Host host(dir.path());
+    host::Gauge& eicas = host.load("Torvane_EICAS");
+    const host::Json cruise = host::Json::parse(std::ifstream(PANELS_DIR "/states/cruise.json"));
+    for (const auto& [token, value] : cruise.items()) host.sim().set(std::stoul(token), value.get<double>());
+    host.frame();
+    host::render::Renderer renderer;
+    const Picture p(renderer.picture(eicas));
+
+    // Engine 1's column of the table: rows of ink, separated by blank rows.
+    int runs = 0;
+    bool inked_before = false;
+    for (int y = 295; y < 484; ++y) {
+        bool inked = false;
+        for (int x = 27; x < 90 && !inked; ++x) inked = p.at(x, y).a > 0;
+        if (inked && !inked_before) ++runs;
+        inked_before = inked;
+    }
+    EXPECT_EQ(runs, 7) << "each readout a band of its own";
 }
 
 }  // namespace
