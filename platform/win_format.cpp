@@ -27,7 +27,7 @@ enum class Length { None, hh, h, l, ll, L, j, z, t, I32, I64 };
 
 // One conversion, parsed; '*' widths and precisions already taken from the
 // arguments.
-struct Spec {
+struct Conversion {
     bool minus = false, plus = false, space = false, zero = false, hash = false, quote = false;
     int width = -1;
     int precision = -1;
@@ -49,7 +49,7 @@ int read_number(const char*& p) {
 // args. False for what this layer does not take apart (positional arguments,
 // unknown lengths or conversions): the caller then leaves the whole format to
 // mingw-w64.
-bool parse(const char*& p, Spec& s, va_list& args) {
+bool parse(const char*& p, Conversion& s, va_list& args) {
     for (;; ++p) {
         if (*p == '-') s.minus = true;
         else if (*p == '+') s.plus = true;
@@ -116,7 +116,7 @@ struct Arg {
 
 bool is_signed(char c) { return c == 'd' || c == 'i'; }
 
-void take(const Spec& s, Arg& a, va_list& args) {
+void take(const Conversion& s, Arg& a, va_list& args) {
     const char c = s.conversion;
     if (is_float(c)) {
         if (s.length == Length::L) a.ld = va_arg(args, long double);
@@ -144,7 +144,7 @@ void take(const Spec& s, Arg& a, va_list& args) {
     }
 }
 
-bool negative_nan(const Spec& s, const Arg& a) {
+bool negative_nan(const Conversion& s, const Arg& a) {
     if (!is_float(s.conversion)) return false;
     return s.length == Length::L ? std::isnan(a.ld) && std::signbit(a.ld) : std::isnan(a.d) && std::signbit(a.d);
 }
@@ -176,7 +176,7 @@ int real_piece(char* buffer, std::size_t size, const char* format, ...) {
 }
 
 // The conversion written back as text, with '*' replaced by its value.
-void spec_text(const Spec& s, char* text) {
+void conversion_text(const Conversion& s, char* text) {
     char* t = text;
     *t++ = '%';
     if (s.minus) *t++ = '-';
@@ -216,7 +216,7 @@ void spec_text(const Spec& s, char* text) {
     *t = '\0';
 }
 
-void put_piece(Out& out, const Spec& s, const Arg& a) {
+void put_piece(Out& out, const Conversion& s, const Arg& a) {
     if (s.conversion == 'n') {
         if (a.ptr == nullptr) return;
         switch (s.length) {
@@ -239,7 +239,7 @@ void put_piece(Out& out, const Spec& s, const Arg& a) {
     }
     // Integers go back to mingw-w64 as the widest type, narrowed first as
     // their own length says.
-    Spec piece = s;
+    Conversion piece = s;
     Arg value = a;
     if (is_signed(s.conversion)) {
         if (s.length == Length::hh) value.i = static_cast<signed char>(a.i);
@@ -251,7 +251,7 @@ void put_piece(Out& out, const Spec& s, const Arg& a) {
         piece.length = Length::ll;
     }
     char text[48];
-    spec_text(piece, text);
+    conversion_text(piece, text);
     int n;
     const char c = s.conversion;
     if (is_float(c)) {
@@ -278,7 +278,7 @@ bool needs_glibc_sign(const char* format, va_list args) {
             ++p;
             continue;
         }
-        Spec s;
+        Conversion s;
         if (!parse(p, s, args)) return false;
         Arg a;
         take(s, a, args);
@@ -309,7 +309,7 @@ extern "C" int __wrap___mingw_vsnprintf(char* buffer, std::size_t size, const ch
             out.put(*p++);
             continue;
         }
-        Spec s;
+        Conversion s;
         parse(p, s, walk);
         Arg a;
         take(s, a, walk);
