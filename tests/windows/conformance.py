@@ -23,6 +23,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 
 def wine_env(prefix):
@@ -39,8 +40,22 @@ def windows_path(path):
 
 
 def run(cmd, env=None):
-    done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
-    return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+    # Output goes to files, not pipes: a Windows program's first start may
+    # leave Wine's service processes behind holding its output, and a pipe
+    # would then never end.
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=300)
+        out.seek(0)
+        err.seek(0)
+        return done.returncode, out.read().decode("utf-8", "replace"), err.read().decode("utf-8", "replace")
+
+
+def wine_did_not_start(rc, out, err):
+    """Exit 1 with nothing on standard output and at most Wine's own word on
+    standard error: the programs compared here say why whenever they fail,
+    so this is Wine failing to start one."""
+    said = err.strip()
+    return rc == 1 and not out and (not said or (said.startswith("wine client error:") and "\n" not in said))
 
 
 def without_snapshots(scenario, work):
@@ -106,6 +121,12 @@ def main():
 
     n = run(native)
     w = run(windows, wine_env(a.prefix))
+    if wine_did_not_start(*w):
+        # Seen about once in 500 starts, with the server kept running; the
+        # program itself never ends this way.
+        print(f"Wine ended the Windows program at its start (exit 1, {w[2].strip() or 'nothing printed'}); "
+              "running it once more")
+        w = run(windows, wine_env(a.prefix))
     faults = []
 
     if a.mode == "fail":
