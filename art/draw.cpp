@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <numbers>
+#include <stdexcept>
 
 #include "art/paint.h"
 
@@ -145,6 +147,28 @@ void trim_outside(Canvas& canvas, Rect rect, Corners corners, Rgb edge) {
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_fill(cr);
     cairo_restore(cr);
+}
+
+void keep_where_drawn(Canvas& canvas, const Canvas& shape) {
+    if (canvas.width() != shape.width() || canvas.height() != shape.height()) {
+        throw std::invalid_argument("keep_where_drawn: the shape's size differs from the canvas's");
+    }
+    cairo_surface_t* target = cairo_get_target(canvas.cr());
+    cairo_surface_t* mask = cairo_get_target(shape.cr());
+    cairo_surface_flush(target);
+    cairo_surface_flush(mask);
+    unsigned char* out = cairo_image_surface_get_data(target);
+    const unsigned char* in = cairo_image_surface_get_data(mask);
+    const int out_stride = cairo_image_surface_get_stride(target);
+    const int in_stride = cairo_image_surface_get_stride(mask);
+    for (int y = 0; y < canvas.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(y) * out_stride);
+        const auto* drawn = reinterpret_cast<const std::uint32_t*>(in + std::ptrdiff_t(y) * in_stride);
+        for (int x = 0; x < canvas.width(); ++x) {
+            if ((drawn[x] >> 24) == 0) row[x] = 0;  // premultiplied ARGB: alpha on top
+        }
+    }
+    cairo_surface_mark_dirty(target);
 }
 
 }  // namespace art

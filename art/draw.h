@@ -92,4 +92,11 @@ void arc(Canvas& canvas, Point centre, double radius, double from_deg, double to
 // exactly the pixels whose centres lie outside become transparent.
 void trim_outside(Canvas& canvas, Rect rect, Corners corners, Rgb edge);
 
+// Makes transparent every pixel of `canvas` that `shape` leaves undrawn, and
+// keeps the others whole. Lettering drawn on its ground and kept where the
+// letters alone have ink has edges blended into that ground, where lettering
+// on nothing would have edges blended into black. Throws
+// std::invalid_argument when the sizes differ.
+void keep_where_drawn(Canvas& canvas, const Canvas& shape);
+
 }  // namespace art

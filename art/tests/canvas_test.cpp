@@ -108,6 +108,40 @@ TEST(Verbs, GradientRunsBetweenItsStops) {
     EXPECT_NEAR(img.at(128, 0).r, 128, 2);
 }
 
+// Lettering on a ground: the ground stays exactly where the shape has ink,
+// edge pixels included, and goes transparent everywhere else.
+TEST(Verbs, KeepWhereDrawnFollowsTheShapesInk) {
+    const Rgb ground{60, 62, 66}, letter{170, 172, 176};
+    art::Canvas canvas(40, 20), shape(40, 20);
+    art::fill_rect(canvas, {0, 0, 40, 20}, ground);
+    const art::Point stroke[] = {{4.5, 3}, {20.25, 3}, {20.25, 11.5}, {4.5, 11.5}};
+    art::fill_area(canvas, stroke, letter);
+    art::fill_area(shape, stroke, Rgb{255, 255, 255});
+    const art::Image before = canvas.image(), drawn = shape.image();
+    art::keep_where_drawn(canvas, shape);
+    const art::Image after = canvas.image();
+    int kept = 0, edges = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (drawn.at(x, y) == none) {
+                EXPECT_EQ(after.at(x, y), none) << x << "," << y;
+            } else {
+                EXPECT_EQ(after.at(x, y), before.at(x, y)) << x << "," << y;
+                ++kept;
+                // A half-covered pixel keeps its blend with the ground, not with black.
+                if (after.at(x, y) != letter) {
+                    ++edges;
+                    EXPECT_GT(after.at(x, y).r, ground.r) << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(kept, 17 * 9);  // columns 4..20, rows 3..11
+    EXPECT_EQ(edges, 17 + 9 + 9 - 2);  // the partly covered column 4, row 11 and column 20
+    art::Canvas other(20, 20);
+    EXPECT_THROW(art::keep_where_drawn(canvas, other), std::invalid_argument);
+}
+
 // A pixel goes transparent exactly when its centre lies outside the outline;
 // the edge pixels inside are shaded, never pure black.
 TEST(Verbs, TrimOutsideClearsPixelCentresOutsideTheOutline) {

@@ -8,7 +8,7 @@
 // image is the whole button cap drawn by the same code: unlit, the caption is
 // grey and its indicator bar dark; lit, both glow green. The icons sit on the
 // face exactly where the face draws their caps, and the VERT. SPEED icon
-// repeats the face's own printing there.
+// repeats the face's own printing there, letters only.
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -192,10 +192,15 @@ void caption_image(art::Canvas& c) {
     cap(c, {0, 0}, kButtons[I].caption, Lit);
 }
 
-// VERT. SPEED never lights: both images are the face's printing there.
+// VERT. SPEED never lights: both images are the face's printing there, the
+// letters alone, so that when the host draws the icon bright over a dimmed
+// face it shows no box of undimmed ground.
 void vert_speed_image(art::Canvas& c) {
     ground(c, kVertSpeedAt);
     vert_speed_caption(c, {0, 0});
+    art::Canvas letters(c.width(), c.height());
+    vert_speed_caption(letters, {0, 0});
+    art::keep_where_drawn(c, letters);
 }
 
 template <std::size_t I>

@@ -204,25 +204,35 @@ TEST_F(AutopilotArt, FaceIsOpaqueWithNearBlackWindowsBehindTheReadouts) {
 
 // Unlit, a caption looks just as the face draws it beneath, so a hidden icon
 // (no power) and an unlit one look the same; lit, its lettering is green.
+// A button's caption is its whole cap; VERT. SPEED, which never lights, is
+// its letters alone, so that drawn bright over a dimmed face it shows no box.
 TEST_F(AutopilotArt, CaptionsMatchTheFaceUnlitAndGlowGreenLit) {
     const host::Bitmap& face = bitmap(0x4800);
     for (const Placed& c : kCaptions) {
         SCOPED_TRACE("bitmap " + std::to_string(c.id));
+        const bool letters_only = c.id == 0x4300;
         const host::Bitmap& unlit = bitmap(c.id);
         const host::Bitmap& lit = bitmap(c.id + 1);
-        int far = 0;
+        int far = 0, transparent = 0;
         for (int y = 0; y < unlit.height; ++y) {
             for (int x = 0; x < unlit.width; ++x) {
                 const Rgb a = pixel(unlit, x, y), b = pixel(face, c.x + x, c.y + y);
-                EXPECT_NE(a, (Rgb{0, 0, 0})) << "opaque at " << x << "," << y;
+                if (a == Rgb{0, 0, 0}) {
+                    ++transparent;
+                    continue;
+                }
                 for (int k = 0; k < 3; ++k) far += std::abs(a[k] - b[k]) > 8;
             }
         }
         EXPECT_EQ(far, 0) << "unlit differs from the face beneath it";
         EXPECT_EQ(green_pixels(unlit), 0);
-        if (c.id == 0x4300) {
+        if (letters_only) {
             EXPECT_EQ(lit.rgb, unlit.rgb) << "VERT. SPEED never lights";
+            const int area = unlit.width * unlit.height;
+            EXPECT_GT(transparent, area * 3 / 4) << "the ground around the letters";
+            EXPECT_LT(transparent, area - 150) << "the letters";
         } else {
+            EXPECT_EQ(transparent, 0);
             EXPECT_GT(green_pixels(lit), 60);
         }
     }
