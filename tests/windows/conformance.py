@@ -39,12 +39,12 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def run(cmd, env=None):
-    # Output goes to files, not pipes: a Windows program's first start may
-    # leave Wine's service processes behind holding its output, and a pipe
-    # would then never end.
+def run(cmd, env=None, timeout=300):
+    # Output goes to files, not pipes: what a Windows program leaves running
+    # (Wine's server and services) may hold its output, and a pipe would then
+    # never end.
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=300)
+        done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err, timeout=timeout)
         out.seek(0)
         err.seek(0)
         return done.returncode, out.read().decode("utf-8", "replace"), err.read().decode("utf-8", "replace")

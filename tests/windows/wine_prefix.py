@@ -14,12 +14,10 @@ side).
 import argparse
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from conformance import wine_env  # noqa: E402
+from conformance import run, wine_env  # noqa: E402
 
 
 def server_of(wine):
@@ -29,14 +27,11 @@ def server_of(wine):
     return server
 
 
-def run_logged(cmd, env, timeout=600):
-    """Runs cmd with its output in a file: what it leaves running (the server,
-    Wine's services) must not hold this test's output open."""
-    with tempfile.TemporaryFile() as log:
-        done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                              timeout=timeout)
-        log.seek(0)
-        return done.returncode, log.read().decode("utf-8", "replace")
+def run_logged(cmd, env):
+    """Runs cmd (through conformance.run, which keeps what it leaves running
+    off this test's output) and gives its exit status and all it printed."""
+    rc, out, err = run(cmd, env, timeout=600)
+    return rc, out + err
 
 
 def stop_server(wine, prefix):
