@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "frame/events.h"
+#include "frame/tokens.h"
+
 namespace host {
 
 double Sim::get(std::uint32_t token) const {
@@ -63,32 +66,40 @@ std::vector<ModelRule> default_model_rules() {
             return [=](Sim& sim, std::int32_t) { sim.set(token, value); };
         };
         const ModelRule autopilot[] = {
-            {0x10157, "selected heading (107) +1 degree, 359 wraps to 0", around_compass(107, +1)},
-            {0x10158, "selected heading (107) -1 degree, 0 wraps to 359", around_compass(107, -1)},
-            {0x1007f, "selected course (854) +1 degree, 359 wraps to 0", around_compass(854, +1)},
-            {0x1007e, "selected course (854) -1 degree, 0 wraps to 359", around_compass(854, -1)},
-            {0x10164, "selected altitude (109) +100 ft, up to 99900", within(109, +100, 0, 99900)},
-            {0x10165, "selected altitude (109) -100 ft, down to 0", within(109, -100, 0, 99900)},
-            {0x10166, "selected vertical speed (120) +100 fpm, up to +9900", within(120, +100, -9900, 9900)},
-            {0x10167, "selected vertical speed (120) -100 fpm, down to -9900", within(120, -100, -9900, 9900)},
-            {0x10168, "selected airspeed (116) +1 kt, up to 999", within(116, +1, 0, 999)},
-            {0x10169, "selected airspeed (116) -1 kt, down to 0", within(116, -1, 0, 999)},
-            {0x1017c, "selected Mach (118) +0.01, up to 0.99", within(118, +0.01, 0, 0.99)},
-            {0x1017d, "selected Mach (118) -0.01, down to 0", within(118, -0.01, 0, 0.99)},
-            {0x102f0, "flight director (792) toggles", toggle(792)},
-            {0x10100, "autopilot (103) engages", set_to(103, 1)},
-            {0x100ff, "autopilot (103) disengages", set_to(103, 0)},
-            {0x100c1, "NAV hold (105) toggles", toggle(105)},
-            {0x10106, "heading hold (106) toggles", toggle(106)},
-            {0x100bc, "approach hold (112) toggles", toggle(112)},
-            {0x100c0, "back-course hold (113) toggles", toggle(113)},
-            {0x100bf, "wing leveller (104) toggles", toggle(104)},
-            {0x10101, "yaw damper (114) toggles", toggle(114)},
-            {0x10107, "altitude hold (108) toggles", toggle(108)},
-            {0x10163, "airspeed hold (115) toggles", toggle(115)},
-            {0x10231, "Mach hold (117) ends", set_to(117, 0)},
-            {0x1017b, "Mach hold (117) toggles", toggle(117)},
-            {0x1022e, "airspeed hold (115) ends", set_to(115, 0)},
+            {KEY_HEADING_BUG_INC, "selected heading (107) +1 degree, 359 wraps to 0",
+             around_compass(AUTOPILOT_SELECTED_HEADING, +1)},
+            {KEY_HEADING_BUG_DEC, "selected heading (107) -1 degree, 0 wraps to 359",
+             around_compass(AUTOPILOT_SELECTED_HEADING, -1)},
+            {KEY_COURSE_INC, "selected course (854) +1 degree, 359 wraps to 0", around_compass(SELECTED_COURSE, +1)},
+            {KEY_COURSE_DEC, "selected course (854) -1 degree, 0 wraps to 359", around_compass(SELECTED_COURSE, -1)},
+            {KEY_AP_ALTITUDE_INC, "selected altitude (109) +100 ft, up to 99900",
+             within(AUTOPILOT_SELECTED_ALTITUDE, +100, 0, 99900)},
+            {KEY_AP_ALTITUDE_DEC, "selected altitude (109) -100 ft, down to 0",
+             within(AUTOPILOT_SELECTED_ALTITUDE, -100, 0, 99900)},
+            {KEY_AP_VERTICAL_SPEED_INC, "selected vertical speed (120) +100 fpm, up to +9900",
+             within(AUTOPILOT_SELECTED_VERTICAL_SPEED, +100, -9900, 9900)},
+            {KEY_AP_VERTICAL_SPEED_DEC, "selected vertical speed (120) -100 fpm, down to -9900",
+             within(AUTOPILOT_SELECTED_VERTICAL_SPEED, -100, -9900, 9900)},
+            {KEY_AP_AIRSPEED_INC, "selected airspeed (116) +1 kt, up to 999",
+             within(AUTOPILOT_SELECTED_AIRSPEED, +1, 0, 999)},
+            {KEY_AP_AIRSPEED_DEC, "selected airspeed (116) -1 kt, down to 0",
+             within(AUTOPILOT_SELECTED_AIRSPEED, -1, 0, 999)},
+            {KEY_AP_MACH_INC, "selected Mach (118) +0.01, up to 0.99", within(AUTOPILOT_SELECTED_MACH, +0.01, 0, 0.99)},
+            {KEY_AP_MACH_DEC, "selected Mach (118) -0.01, down to 0", within(AUTOPILOT_SELECTED_MACH, -0.01, 0, 0.99)},
+            {KEY_FLIGHT_DIRECTOR, "flight director (792) toggles", toggle(FLIGHT_DIRECTOR_ACTIVE)},
+            {KEY_AUTOPILOT_ON, "autopilot (103) engages", set_to(AUTOPILOT_ENGAGED, 1)},
+            {KEY_AUTOPILOT_OFF, "autopilot (103) disengages", set_to(AUTOPILOT_ENGAGED, 0)},
+            {KEY_AP_NAV_HOLD, "NAV hold (105) toggles", toggle(AUTOPILOT_NAV_HOLD)},
+            {KEY_AP_HEADING_HOLD, "heading hold (106) toggles", toggle(AUTOPILOT_HEADING_HOLD)},
+            {KEY_AP_APPROACH_HOLD, "approach hold (112) toggles", toggle(AUTOPILOT_APPROACH_HOLD)},
+            {KEY_AP_BACKCOURSE_HOLD, "back-course hold (113) toggles", toggle(AUTOPILOT_BACKCOURSE_HOLD)},
+            {KEY_AP_WING_LEVELER, "wing leveller (104) toggles", toggle(AUTOPILOT_WING_LEVELER)},
+            {KEY_YAW_DAMPER, "yaw damper (114) toggles", toggle(AUTOPILOT_YAW_DAMPER)},
+            {KEY_AP_ALTITUDE_HOLD, "altitude hold (108) toggles", toggle(AUTOPILOT_ALTITUDE_HOLD)},
+            {KEY_AP_AIRSPEED_HOLD, "airspeed hold (115) toggles", toggle(AUTOPILOT_AIRSPEED_HOLD)},
+            {KEY_AP_MACH_HOLD_OFF, "Mach hold (117) ends", set_to(AUTOPILOT_MACH_HOLD, 0)},
+            {KEY_AP_MACH_HOLD, "Mach hold (117) toggles", toggle(AUTOPILOT_MACH_HOLD)},
+            {KEY_AP_AIRSPEED_HOLD_OFF, "airspeed hold (115) ends", set_to(AUTOPILOT_AIRSPEED_HOLD, 0)},
         };
         rules.insert(rules.end(), std::begin(autopilot), std::end(autopilot));
     }
@@ -98,17 +109,17 @@ std::vector<ModelRule> default_model_rules() {
     // the NAV and GPS legends read. The spoiler and throttle events carry the
     // lever position itself, whether the braking help or a dragged lever sends
     // it; the throttle panel's knobs and the SPOILERS caption read it back.
-    // BARO SET's 0x10030 is recorded only: no gauge reads what it changes.
+    // BARO SET (KEY_BARO_SET) is recorded only: no gauge reads what it changes.
     {
         const auto lever = [](std::uint32_t token) {
             return [=](Sim& sim, std::int32_t value) { sim.set(token, value); };
         };
         const ModelRule levers[] = {
-            {0x10347, "VOR 1 input (848) toggles between NAV (0) and GPS (1)",
-             [](Sim& sim, std::int32_t) { sim.set(848, sim.get(848) == 1.0 ? 0.0 : 1.0); }},
-            {0x100fa, "spoiler lever (325) to the event's value", lever(325)},
-            {0x1011c, "left throttle lever (128) to the event's value", lever(128)},
-            {0x1011d, "right throttle lever (163) to the event's value", lever(163)},
+            {KEY_VOR1_INPUT_TOGGLE, "VOR 1 input (848) toggles between NAV (0) and GPS (1)",
+             [](Sim& sim, std::int32_t) { sim.set(VOR1_INPUT, sim.get(VOR1_INPUT) == 1.0 ? 0.0 : 1.0); }},
+            {KEY_SPOILER_LEVER, "spoiler lever (325) to the event's value", lever(SPOILER_LEVER)},
+            {KEY_LEFT_THROTTLE, "left throttle lever (128) to the event's value", lever(ENGINE1_THROTTLE_LEVER)},
+            {KEY_RIGHT_THROTTLE, "right throttle lever (163) to the event's value", lever(ENGINE2_THROTTLE_LEVER)},
         };
         rules.insert(rules.end(), std::begin(levers), std::end(levers));
     }

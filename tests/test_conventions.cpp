@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "frame/conventions.h"
+#include "frame/tokens.h"
+#include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
 
 namespace {
@@ -112,14 +114,13 @@ TEST_F(Conventions, ReadoutsNarrowBeforeFormatting) {
         std::size_t element;
         const char* text;
     } cases[] = {
-        {61, 0.15, kReadout, "00.2"},   // the double 0.15 alone would print 00.1
-        {62, 99.95, kWide, "099.9"},    // the double 99.95 alone would print 100.0
-        {61, 12.25, kReadout, "12.2"},  // exact in float: ties to even
-        {61, -3.5, kReadout, "-3.5"},
-        {62, -0.04, kWide, "-00.0"},
+        {FIXTURE_AIRSPEED, 0.15, kReadout, "00.2"},   // the double 0.15 alone would print 00.1
+        {FIXTURE_LEVER, 99.95, kWide, "099.9"},       // the double 99.95 alone would print 100.0
+        {FIXTURE_AIRSPEED, 12.25, kReadout, "12.2"},  // exact in float: ties to even
+        {FIXTURE_AIRSPEED, -3.5, kReadout, "-3.5"},  {FIXTURE_LEVER, -0.04, kWide, "-00.0"},
     };
     for (const auto& c : cases) {
-        frame_with({{769, 1}, {c.token, c.value}});
+        frame_with({{PANEL_POWER, 1}, {c.token, c.value}});
         EXPECT_EQ(harness::text_of(gauge, c.element), c.text) << c.value;
     }
 }
@@ -127,27 +128,27 @@ TEST_F(Conventions, ReadoutsNarrowBeforeFormatting) {
 TEST_F(Conventions, ClampedReadoutLimitsTheNarrowedValue) {
     // The wide readout is clamped to [-1e300, 1e300] after narrowing: a huge
     // input narrows to infinity and is then held at the bound.
-    frame_with({{62, 1e308}});
+    frame_with({{FIXTURE_LEVER, 1e308}});
     const std::string text = harness::text_of(gauge, kWide);
     EXPECT_EQ(text.substr(0, 10), "1000000000");
     EXPECT_EQ(text.size(), STRING_BUFFER_CAPACITY - 1) << "301 digits, bounded by the buffer";
-    frame_with({{62, kNaN}});
+    frame_with({{FIXTURE_LEVER, kNaN}});
     EXPECT_NE(harness::text_of(gauge, kWide).find("nan"), std::string::npos) << "not a number passes the clamps";
 }
 
 TEST_F(Conventions, LabelShowsCaptionSpacesAndDigitZero) {
-    frame_with({{769, 1}});
+    frame_with({{PANEL_POWER, 1}});
     EXPECT_EQ(harness::text_of(gauge, kLabel), "LBL        0");
 }
 
 TEST_F(Conventions, ModuleIntegersAreFormattedWithoutNarrowing) {
     // 16777217 is not a float: narrowing would print 16777216.
-    frame_with({{61, 16777217.0}});
+    frame_with({{FIXTURE_AIRSPEED, 16777217.0}});
     EXPECT_EQ(harness::text_of(gauge, kDerived), "16777217");
 }
 
 TEST_F(Conventions, TextNeverGoesBeyondTheBuffer) {
-    frame_with({{67, 1e308}});
+    frame_with({{FIXTURE_HUGE, 1e308}});
     const std::string text = harness::text_of(gauge, kHuge);
     EXPECT_EQ(text.size(), STRING_BUFFER_CAPACITY - 1);
     EXPECT_EQ(text.substr(0, 17), "10000000000000000");
@@ -172,7 +173,7 @@ TEST_F(Conventions, VisibilityRulesFollowPower) {
         {kTape, true, false, true},
     };
     for (const double power : {0.0, 0.5, 1.0, 0.0}) {
-        frame_with({{769, power}});
+        frame_with({{PANEL_POWER, power}});
         for (const auto& c : cases) {
             const host::ElementState& e = gauge.element(c.element);
             EXPECT_EQ(e.hidden(), power >= 1 ? c.hidden_powered : c.hidden_unpowered)
@@ -186,7 +187,14 @@ TEST_F(Conventions, VisibilityRulesFollowPower) {
 TEST_F(Conventions, ExtremeTokenValuesPassThroughEveryCallback) {
     const double values[] = {kNaN, -kNaN, kInf, -kInf, 1e308, -1e308, kDenormal, -kDenormal, -0.0, 3.4e38, 3.5e38};
     for (const double v : values) {
-        frame_with({{769, v}, {61, v}, {62, v}, {63, v}, {64, v}, {65, v}, {66, v}, {67, v}});
+        frame_with({{PANEL_POWER, v},
+                    {FIXTURE_AIRSPEED, v},
+                    {FIXTURE_LEVER, v},
+                    {FIXTURE_LAMP, v},
+                    {FIXTURE_TAPE, v},
+                    {FIXTURE_CARD_Y, v},
+                    {FIXTURE_CARD_ROTATION, v},
+                    {FIXTURE_HUGE, v}});
         for (std::size_t i = 0; i < gauge.elements().size(); ++i) {
             const auto& text = gauge.element(i).text;
             EXPECT_LT(strnlen(text.data(), text.size()), text.size()) << "element " << i + 1 << " at " << v;
@@ -198,13 +206,14 @@ TEST_F(Conventions, ExtremeTokenValuesPassThroughEveryCallback) {
 }
 
 TEST_F(Conventions, ElementSourcesAreRefreshedBeforeTheirCallbacks) {
-    frame_with({{62, 7}, {63, 2}, {64, 40}, {65, -3}, {66, 90}});
+    frame_with(
+        {{FIXTURE_LEVER, 7}, {FIXTURE_LAMP, 2}, {FIXTURE_TAPE, 40}, {FIXTURE_CARD_Y, -3}, {FIXTURE_CARD_ROTATION, 90}});
     EXPECT_EQ(gauge.element(kLever).values[0], 7);
     EXPECT_EQ(gauge.element(kLamp).values[0], 2);
     EXPECT_EQ(gauge.element(kTape).values[1], 40);
     EXPECT_EQ(gauge.element(kCard).values[1], -3);
     EXPECT_EQ(gauge.element(kCard).values[2], 90);
-    frame_with({{63, 1}});
+    frame_with({{FIXTURE_LAMP, 1}});
     EXPECT_EQ(gauge.element(kLamp).values[0], 1);
 }
 

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/tokens.h"
 #include "host/scenario.h"
+#include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
 
 namespace {
@@ -49,8 +51,8 @@ TEST_F(FrameTest, WithoutSoundLibraryGaugeWorksAndRetriesEachUpdate) {
     const unsigned terminated = harness::terminate_calls();
 
     host::Gauge& gauge = host.load("Test_Frame");
-    host.sim().set(769, 1);
-    host.sim().set(61, 12.25);
+    host.sim().set(PANEL_POWER, 1);
+    host.sim().set(FIXTURE_AIRSPEED, 12.25);
     host.frame();
     host.frame();
     EXPECT_EQ(harness::text_of(gauge, kReadout), "12.2");
@@ -148,7 +150,7 @@ TEST_F(FrameTest, RefreshTableIsLookedUpInOrderAtEveryUpdate) {
     host.frame();
     host.frame();
     ASSERT_EQ(recorder.frames.size(), 4u);
-    const std::vector<std::uint32_t> table = {769, 0, 61, 64};
+    const std::vector<std::uint32_t> table = {PANEL_POWER, 0, FIXTURE_AIRSPEED, FIXTURE_TAPE};
     EXPECT_EQ(recorder.frames[0].gauge, "Test_Frame");
     EXPECT_EQ(recorder.frames[0].lookups, table);
     EXPECT_EQ(recorder.frames[1].gauge, "Torvane_Background2");
@@ -177,7 +179,7 @@ TEST_P(PowerFlag, IsDerivedFromToken769) {
     ModuleDir dir({"Test_Frame"});
     host::Host host(dir.path());
     host::Gauge& gauge = host.load("Test_Frame");
-    host.sim().set(769, c.token);
+    host.sim().set(PANEL_POWER, c.token);
     EXPECT_EQ(power_after_update(host, gauge, {10, 160}), c.flag);
 }
 
@@ -203,7 +205,7 @@ TEST_F(FrameTest, EqualsOnePowerNeedsExactlyOne) {
         bool shown;
     } cases[] = {{1.0, true}, {0.0, false}, {0.5, false}, {2.0, false}, {0.99999999, false}, {kNaN, false}};
     for (const auto& c : cases) {
-        host.sim().set(769, c.token);
+        host.sim().set(PANEL_POWER, c.token);
         host.frame();
         EXPECT_EQ(!reader.element(1).hidden(), c.shown) << "token 769 = " << c.token;
     }
@@ -213,8 +215,8 @@ TEST_F(FrameTest, FirstDrawResetRunsOnceAndLeavesPowerAtZeroUntilNextUpdate) {
     ModuleDir dir({"Test_Frame"});
     host::Host host(dir.path());
     host::Gauge& gauge = host.load("Test_Frame");
-    host.sim().set(769, 1);
-    host.sim().set(61, 88.9);
+    host.sim().set(PANEL_POWER, 1);
+    host.sim().set(FIXTURE_AIRSPEED, 88.9);
     auto click = [&](PIXPOINT at) {
         host.mouse(gauge, host::MouseKind::Click, at);
         return host.key_events().back().value;
@@ -242,7 +244,7 @@ TEST_F(FrameTest, ServicesOutsideTheLifecycleChangeNothing) {
     Recorder recorder;
     host.set_observer(&recorder);
     host::Gauge& gauge = host.load("Test_Frame");
-    host.sim().set(769, 1);
+    host.sim().set(PANEL_POWER, 1);
     host.mouse(gauge, host::MouseKind::Click, {5, 5});  // clicks = 1
     const int refs = harness::sound_refs();
     const unsigned terminated = harness::terminate_calls();

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "frame/tokens.h"
 #include "host/describe.h"
+#include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
 
 namespace {
@@ -37,8 +39,8 @@ TEST(Loader, ExplainsFilesThatAreNotModulesAndKeepsRunningTheOthers) {
     dir.link(harness::gauges_dir() / "GaugeSound.so", "NoLinkage.gau");
     host::Host host(dir.path());
     host::Gauge& good = host.load("Test_Frame");
-    host.sim().set(769, 1);
-    host.sim().set(61, 42);
+    host.sim().set(PANEL_POWER, 1);
+    host.sim().set(FIXTURE_AIRSPEED, 42);
 
     EXPECT_THAT(load_error(host, "Garbage"), HasSubstr("is not a gauge module"));
     EXPECT_THAT(load_error(host, "NoLinkage"), HasSubstr("exports no Linkage"));
@@ -143,7 +145,7 @@ TEST(NamedVariables, BindingReadsAndWritesThePublishersStorage) {
     EXPECT_EQ(recorder.named[1].gauge, "Test_Reader");
     EXPECT_TRUE(recorder.named[1].bound);
 
-    host.sim().set(769, 1);
+    host.sim().set(PANEL_POWER, 1);
     host.frame();
     EXPECT_EQ(harness::text_of(reader, 1), "0");
     host.mouse(reader, host::MouseKind::Click, {5, 5});
@@ -158,7 +160,7 @@ TEST(NamedVariables, KillingThePublisherFirstLeavesNoDanglingAddress) {
     const std::string names[] = {"Test_Frame", "Test_Reader"};
     auto gauges = host.load(names);
     host::Gauge& reader = *gauges[1];
-    host.sim().set(769, 1);
+    host.sim().set(PANEL_POWER, 1);
     host.frame();
 
     host.kill(*gauges[0]);  // withdraws the name and unloads the storage's module
@@ -176,7 +178,7 @@ TEST(NamedVariables, BindWithoutPublisherFindsNothing) {
     host::Gauge& reader = host.load("Test_Reader");
     ASSERT_EQ(recorder.named.size(), 1u);
     EXPECT_FALSE(recorder.named[0].bound);
-    host.sim().set(769, 1);
+    host.sim().set(PANEL_POWER, 1);
     host.frame();
     EXPECT_EQ(harness::text_of(reader, 1), "-1");
 }
@@ -243,7 +245,7 @@ TEST(Describe, ReportsTheModulesRecords) {
     ASSERT_EQ(d["elements"].size(), 12u);
     const host::Json& needle = d["elements"][2];
     EXPECT_EQ(needle["kind"], "needle");
-    EXPECT_EQ(needle["sources"], host::Json::array({61}));
+    EXPECT_EQ(needle["sources"], host::Json::array({FIXTURE_AIRSPEED}));
     EXPECT_EQ(needle["calibration"][1], host::Json::array({50, 180, 100}));
     EXPECT_EQ(needle["image_flags"], 0x83);
     const host::Json& readout = d["elements"][3];

@@ -9,9 +9,11 @@
 #include <limits>
 #include <sstream>
 
+#include "frame/tokens.h"
 #include "host/json.h"
 #include "host/render/panel.h"
 #include "host/render/renderer.h"
+#include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
 
 namespace {
@@ -85,7 +87,7 @@ protected:
     host::render::Renderer renderer;
 
     Picture draw(std::initializer_list<std::pair<std::uint32_t, double>> tokens, host::render::Options options = {}) {
-        host.sim().set(769, 1);
+        host.sim().set(PANEL_POWER, 1);
         for (const auto& [token, value] : tokens) host.sim().set(token, value);
         host.frame();
         return Picture(renderer.picture(gauge, options));
@@ -110,7 +112,7 @@ TEST_F(Render, NeedleTipFollowsItsCalibration) {
         {-25, c - d, c - d, "before the first point it turns back anticlockwise"},
     };
     for (const auto& k : cases) {
-        const Picture p = draw({{61, k.value}});
+        const Picture p = draw({{FIXTURE_AIRSPEED, k.value}});
         const auto tip = p.find_near(int(std::lround(k.x)), int(std::lround(k.y)), 6, reddish);
         ASSERT_TRUE(tip.has_value()) << "value " << k.value << ": " << k.why;
         EXPECT_LE(std::hypot(tip->first - k.x, tip->second - k.y), 2.5) << "value " << k.value << ": " << k.why;
@@ -144,7 +146,7 @@ TEST_F(Render, MovingImageShowsTheStripEndsAtTheRangeEnds) {
         {1e9, 159, kBlue},
     };
     for (const auto& k : cases) {
-        const Picture p = draw({{64, k.value}});
+        const Picture p = draw({{FIXTURE_TAPE, k.value}});
         EXPECT_EQ(p.at(235, k.row), k.colour) << "value " << k.value;
         EXPECT_EQ(p.at(235, k.row == 60 ? 59 : 160), kBackground) << "nothing outside the window";
     }
@@ -155,13 +157,13 @@ TEST_F(Render, MovingImageShowsTheStripEndsAtTheRangeEnds) {
 TEST_F(Render, SpriteTurnsCounterClockwiseForAPositiveProduct) {
     // The texture's yellow block lies 70 pixels right of its centre, which
     // sits on (100, 100); the rotation scale is 1.
-    host.sim().set(61, 75);  // the needle out of the way, down to the right
-    EXPECT_EQ(draw({{66, 0}}).at(170, 100), kYellow);
-    const Picture turned = draw({{66, 90}});
+    host.sim().set(FIXTURE_AIRSPEED, 75);  // the needle out of the way, down to the right
+    EXPECT_EQ(draw({{FIXTURE_CARD_ROTATION, 0}}).at(170, 100), kYellow);
+    const Picture turned = draw({{FIXTURE_CARD_ROTATION, 90}});
     EXPECT_EQ(turned.at(100, 30), kYellow) << "a quarter turn counter-clockwise puts it above the centre";
     EXPECT_NE(turned.at(100, 170), kYellow);
     // The y product moves it along the texture's own (turned) y axis.
-    EXPECT_EQ(draw({{66, 90}, {65, 20}}).at(120, 30), kYellow);
+    EXPECT_EQ(draw({{FIXTURE_CARD_ROTATION, 90}, {FIXTURE_CARD_Y, 20}}).at(120, 30), kYellow);
 }
 
 TEST_F(Render, IconIndexSelectsTheImageAndOutOfRangeDrawsNothing) {
@@ -170,19 +172,20 @@ TEST_F(Render, IconIndexSelectsTheImageAndOutOfRangeDrawsNothing) {
         Pixel colour;
     } cases[] = {{0, {90, 90, 90, 255}}, {1, kGreen}, {2, {230, 0, 0, 255}}, {3, kBackground},
                  {-1, kBackground},      {kNaN, kBackground}};
-    for (const auto& k : cases) EXPECT_EQ(draw({{63, k.value}}).at(180, 180), k.colour) << "index " << k.value;
+    for (const auto& k : cases)
+        EXPECT_EQ(draw({{FIXTURE_LAMP, k.value}}).at(180, 180), k.colour) << "index " << k.value;
 }
 
 TEST_F(Render, HiddenElementsLeaveWhatIsBelow) {
-    EXPECT_TRUE(draw({{61, 0}}).find_near(100, 20, 2, kRed).has_value());
-    const Picture unpowered = draw({{769, 0}, {61, 0}});
+    EXPECT_TRUE(draw({{FIXTURE_AIRSPEED, 0}}).find_near(100, 20, 2, kRed).has_value());
+    const Picture unpowered = draw({{PANEL_POWER, 0}, {FIXTURE_AIRSPEED, 0}});
     EXPECT_FALSE(unpowered.find_near(100, 20, 2, kRed).has_value()) << "the needle is power-gated";
     EXPECT_EQ(unpowered.at(100, 40), kBackground);
 }
 
 TEST_F(Render, StringsAreClippedToTheirBox) {
     // The huge readout's box is (260, 135) to (299, 154); its text runs far beyond.
-    const Picture p = draw({{67, 1e30}});
+    const Picture p = draw({{FIXTURE_HUGE, 1e30}});
     int inside = 0, outside = 0;
     for (int y = 135; y < 155; ++y) {
         for (int x = 260; x < 340; ++x) {
@@ -196,8 +199,8 @@ TEST_F(Render, StringsAreClippedToTheirBox) {
 }
 
 TEST_F(Render, NightDimsElementsThatAreNotBright) {
-    const Picture day = draw({{61, 0}});
-    const Picture night = draw({{61, 0}}, {.night = true});
+    const Picture day = draw({{FIXTURE_AIRSPEED, 0}});
+    const Picture night = draw({{FIXTURE_AIRSPEED, 0}}, {.night = true});
     const Pixel bg = night.at(5, 195);
     EXPECT_LT(bg.r, day.at(5, 195).r / 2) << "the background is not bright: dimmed";
     EXPECT_EQ(bg.a, 255);
@@ -268,7 +271,7 @@ TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     EXPECT_NE(said.find("panel.cfg:5: Not_Built is not built; skipped\n"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(host.gauges().size(), 2u);
-    host.sim().set(769, 1);
+    host.sim().set(PANEL_POWER, 1);
     host.frame();
     host::render::Renderer renderer;
     const Picture p(host::render::draw_panel(renderer, host, panel, {}, notices));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/tokens.h"
 #include "gauges/Mirelda_Annunciator/test_panel.h"
 #include "host/describe.h"
 #include "host/resources.h"
@@ -79,10 +80,14 @@ TEST(Annunciator, BaseIsTransparentAndThePlateOpaque) {
 TEST(Annunciator, RefreshesItsThirtyFiveTokensInOrder) {
     Panel p;
     p.host.frame();
-    EXPECT_EQ(p.recorder.frames.back().lookups,
-              (std::vector<std::uint32_t>{769, 887, 888, 322, 564, 574, 561, 571, 0,   562, 572, 576,
-                                          566, 626, 645, 563, 573, 641, 660, 67,  68,  382, 752, 751,
-                                          824, 378, 325, 780, 323, 304, 305, 303, 868, 903, 734}));
+    const std::vector<std::uint32_t> table = {
+        PANEL_POWER, ENGINE1_FIRE, ENGINE2_FIRE, BRAKE_APPLICATION, ENGINE1_FAILURE, ENGINE2_FAILURE,
+        ENGINE1_OIL_TEMPERATURE, ENGINE2_OIL_TEMPERATURE, 0, ENGINE1_OIL_PRESSURE, ENGINE2_OIL_PRESSURE,
+        ENGINE2_GENERATOR, ENGINE1_GENERATOR, ENGINE1_N1, ENGINE2_N1, ENGINE1_STARTER, ENGINE2_STARTER,
+        ENGINE1_REVERSER, ENGINE2_REVERSER, STALL_WARNING, OVERSPEED_WARNING, ELECTRICAL_CONDITION, BATTERY_VOLTAGE,
+        ELECTRICAL_LOAD, HYDRAULIC_CONDITION, VACUUM_CONDITION, SPOILER_LEVER, TOKEN_780, PARKING_BRAKE,
+        FUEL_TANK_LEFT, FUEL_TANK_MIDDLE, FUEL_TANK_RIGHT, DOOR_OPEN, TOKEN_903, ENGINE2_HYDRAULIC_PRESSURE};
+    EXPECT_EQ(p.recorder.frames.back().lookups, table);
 }
 
 TEST(Annunciator, CaptionTextIsTheCaptionItsSpacesAndTheHiddenNumber) {
@@ -103,28 +108,66 @@ TEST(Annunciator, EachCaptionLightsOnItsOwnConditionAtItsLimits) {
         double value;
         const char* lit;  // nullptr: every caption stays dark
     } cases[] = {
-        {887, 1, "FIRE ENG 1"},     {887, 0.9999, nullptr},   {888, 1, "FIRE ENG 2"},
-        {564, 1, "FAILURE 1"},      {574, 1, "FAILURE 2"},
+        {ENGINE1_FIRE, 1, "FIRE ENG 1"},
+        {ENGINE1_FIRE, 0.9999, nullptr},
+        {ENGINE2_FIRE, 1, "FIRE ENG 2"},
+        {ENGINE1_FAILURE, 1, "FAILURE 1"},
+        {ENGINE2_FAILURE, 1, "FAILURE 2"},
         // Oil temperature in degrees Rankine: 527 is 19.6 C, 528 20.2, 599 59.6, 600 60.2.
-        {561, 527, "OIL TEMP 1"},   {561, 528, nullptr},      {561, 599, nullptr},      {561, 600, "OIL TEMP 1"},
-        {571, 527, "OIL TEMP 2"},   {571, 528, nullptr},      {571, 599, nullptr},      {571, 600, "OIL TEMP 2"},
+        {ENGINE1_OIL_TEMPERATURE, 527, "OIL TEMP 1"},
+        {ENGINE1_OIL_TEMPERATURE, 528, nullptr},
+        {ENGINE1_OIL_TEMPERATURE, 599, nullptr},
+        {ENGINE1_OIL_TEMPERATURE, 600, "OIL TEMP 1"},
+        {ENGINE2_OIL_TEMPERATURE, 527, "OIL TEMP 2"},
+        {ENGINE2_OIL_TEMPERATURE, 528, nullptr},
+        {ENGINE2_OIL_TEMPERATURE, 599, nullptr},
+        {ENGINE2_OIL_TEMPERATURE, 600, "OIL TEMP 2"},
         // Oil pressure in pounds per square foot: 2881 is 19.994 psi, 2882 20.001, 9510 65.999, 9511 66.006.
-        {562, 2881, "OIL PRESS 1"}, {562, 2882, nullptr},     {562, 9510, nullptr},     {562, 9511, "OIL PRESS 1"},
-        {572, 2881, "OIL PRESS 2"}, {572, 2882, nullptr},     {572, 9510, nullptr},     {572, 9511, "OIL PRESS 2"},
-        {566, 0, "GEN 1 OFF"},      {566, 0.5, nullptr},      {576, 0, "GEN 2 OFF"},
-        {626, 15, nullptr},         {626, 14.99, "ENG 1 OFF"}, {645, 15, nullptr},      {645, 14.99, "ENG 2 OFF"},
-        {563, 1, "START ENG 1"},    {573, 1, "START ENG 2"},
-        {641, 0.01, nullptr},       {641, 0.0101, "REVERSER 1"}, {660, 0.01, nullptr},  {660, 0.0101, "REVERSER 2"},
-        {382, 1, "VOLTS"},          {752, 22, nullptr},       {752, 21.99, "VOLTS"},
-        {824, 0.8, nullptr},        {824, 0.79, "HYDRAULICS"}, {734, 1000, nullptr},    {734, 999.9, "HYDRAULICS"},
-        {378, 1, "VACUUM"},
-        {325, 100, nullptr},        {325, 100.01, "SPOILERS"},
-        {903, 1, "---"},
-        {322, 10, nullptr},         {322, 10.0001, "BRAKES"},
-        {323, 100, nullptr},        {323, 100.01, "PARK.BRAKE"},
-        {303, 50, nullptr},         {303, 49.99, "FUEL LOW"}, {304, 49.99, "FUEL LOW"}, {305, 49.99, "FUEL LOW"},
-        {868, 1, "DOOR OPEN"},      {67, 1, "STALL"},         {68, 1, "OVERSPEED"},
-        {780, 1, nullptr},          {0, 1, nullptr},
+        {ENGINE1_OIL_PRESSURE, 2881, "OIL PRESS 1"},
+        {ENGINE1_OIL_PRESSURE, 2882, nullptr},
+        {ENGINE1_OIL_PRESSURE, 9510, nullptr},
+        {ENGINE1_OIL_PRESSURE, 9511, "OIL PRESS 1"},
+        {ENGINE2_OIL_PRESSURE, 2881, "OIL PRESS 2"},
+        {ENGINE2_OIL_PRESSURE, 2882, nullptr},
+        {ENGINE2_OIL_PRESSURE, 9510, nullptr},
+        {ENGINE2_OIL_PRESSURE, 9511, "OIL PRESS 2"},
+        {ENGINE1_GENERATOR, 0, "GEN 1 OFF"},
+        {ENGINE1_GENERATOR, 0.5, nullptr},
+        {ENGINE2_GENERATOR, 0, "GEN 2 OFF"},
+        {ENGINE1_N1, 15, nullptr},
+        {ENGINE1_N1, 14.99, "ENG 1 OFF"},
+        {ENGINE2_N1, 15, nullptr},
+        {ENGINE2_N1, 14.99, "ENG 2 OFF"},
+        {ENGINE1_STARTER, 1, "START ENG 1"},
+        {ENGINE2_STARTER, 1, "START ENG 2"},
+        {ENGINE1_REVERSER, 0.01, nullptr},
+        {ENGINE1_REVERSER, 0.0101, "REVERSER 1"},
+        {ENGINE2_REVERSER, 0.01, nullptr},
+        {ENGINE2_REVERSER, 0.0101, "REVERSER 2"},
+        {ELECTRICAL_CONDITION, 1, "VOLTS"},
+        {BATTERY_VOLTAGE, 22, nullptr},
+        {BATTERY_VOLTAGE, 21.99, "VOLTS"},
+        {HYDRAULIC_CONDITION, 0.8, nullptr},
+        {HYDRAULIC_CONDITION, 0.79, "HYDRAULICS"},
+        {ENGINE2_HYDRAULIC_PRESSURE, 1000, nullptr},
+        {ENGINE2_HYDRAULIC_PRESSURE, 999.9, "HYDRAULICS"},
+        {VACUUM_CONDITION, 1, "VACUUM"},
+        {SPOILER_LEVER, 100, nullptr},
+        {SPOILER_LEVER, 100.01, "SPOILERS"},
+        {TOKEN_903, 1, "---"},
+        {BRAKE_APPLICATION, 10, nullptr},
+        {BRAKE_APPLICATION, 10.0001, "BRAKES"},
+        {PARKING_BRAKE, 100, nullptr},
+        {PARKING_BRAKE, 100.01, "PARK.BRAKE"},
+        {FUEL_TANK_RIGHT, 50, nullptr},
+        {FUEL_TANK_RIGHT, 49.99, "FUEL LOW"},
+        {FUEL_TANK_LEFT, 49.99, "FUEL LOW"},
+        {FUEL_TANK_MIDDLE, 49.99, "FUEL LOW"},
+        {DOOR_OPEN, 1, "DOOR OPEN"},
+        {STALL_WARNING, 1, "STALL"},
+        {OVERSPEED_WARNING, 1, "OVERSPEED"},
+        {TOKEN_780, 1, nullptr},
+        {0, 1, nullptr},
     };
     for (const auto& c : cases) {
         Panel p;
@@ -139,9 +182,9 @@ TEST(Annunciator, EachCaptionLightsOnItsOwnConditionAtItsLimits) {
 TEST(Annunciator, CaptionsFollowTheirConditionsWithoutPowerUnderThePlate) {
     Panel p;
     p.quiet();
-    p.host.sim().set(887, 1);
+    p.host.sim().set(ENGINE1_FIRE, 1);
     for (const double power : {1.0, 0.0}) {
-        p.host.sim().set(769, power);
+        p.host.sim().set(PANEL_POWER, power);
         p.host.frame();
         EXPECT_EQ(p.lit(), std::vector<std::string>{"FIRE ENG 1"}) << power;
     }
@@ -154,7 +197,7 @@ TEST(Annunciator, PlateCoversThePanelWhenThePowerFlagIsZero) {
     } cases[] = {{1, 0}, {0, 1}, {0.99, 1}, {-0.5, 1}, {2, 0}, {-1, 0}};
     for (const auto& c : cases) {
         Panel p;
-        p.host.sim().set(769, c.power);
+        p.host.sim().set(PANEL_POWER, c.power);
         p.host.frame();
         EXPECT_EQ(p.annunciator->element(kPlate).values[0], c.plate) << c.power;
         EXPECT_EQ(p.annunciator->element(kPlate).flags, IMAGE_DECLARED) << "the plate's flags stay as declared";
@@ -169,7 +212,7 @@ std::string amps(const std::vector<std::pair<int, double>>& runs) {
     p.host.frame();
     std::string shown;
     for (const auto& [frames, current] : runs) {
-        p.host.sim().set(751, current);
+        p.host.sim().set(ELECTRICAL_LOAD, current);
         for (int i = 0; i < frames; ++i) {
             p.host.frame();
             const bool lit = !p.annunciator->element(kAmps).hidden();

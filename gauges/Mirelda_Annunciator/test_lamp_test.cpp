@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/tokens.h"
 #include "gauges/Mirelda_Annunciator/test_panel.h"
 
 namespace {
@@ -29,16 +30,16 @@ TEST(LampTest, CheckButtonLightsEveryCaptionAtTheNextUpdateWhilePowered) {
     EXPECT_EQ(p.text(kAmps), "AMPS" + std::string(116, ' ') + "1") << "the lamp test lights AMPS through its count";
 
     // Without power the switch stays on, but the lamp test is off.
-    p.host.sim().set(769, 0);
+    p.host.sim().set(PANEL_POWER, 0);
     p.host.frame();
     EXPECT_EQ(p.host.named().value("testbutton"), 1);
     EXPECT_EQ(p.lit(), std::vector<std::string>{});
     EXPECT_EQ(p.annunciator->element(annunciator::kPlate).values[0], 1);
-    p.host.sim().set(769, 0.5);
+    p.host.sim().set(PANEL_POWER, 0.5);
     p.host.frame();
     EXPECT_EQ(p.lit(), std::vector<std::string>{}) << "the power flag truncates to 0";
 
-    p.host.sim().set(769, 1);
+    p.host.sim().set(PANEL_POWER, 1);
     p.host.frame();
     EXPECT_EQ(p.lit(), p.all());
 
@@ -55,7 +56,7 @@ TEST(LampTest, AmpsAfterTheTestFollowsTheCurrent) {
     for (const auto& c : cases) {
         Panel p(kBoth);
         p.quiet();
-        p.host.sim().set(751, c.current);
+        p.host.sim().set(ELECTRICAL_LOAD, c.current);
         p.host.frame();
         p.click_check();
         p.host.frame();
@@ -69,7 +70,7 @@ TEST(LampTest, AmpsAfterTheTestFollowsTheCurrent) {
 TEST(LampTest, ConditionsStillLightTheirCaptionsAfterTheTest) {
     Panel p(kBoth);
     p.quiet();
-    p.host.sim().set(887, 1);
+    p.host.sim().set(ENGINE1_FIRE, 1);
     p.host.frame();
     p.click_check();
     p.host.frame();
@@ -130,7 +131,7 @@ TEST(LampTest, WithoutTheUtilityPanelTheBindingFindsNothingAndIsNotRetried) {
     EXPECT_EQ(p.recorder.named[0].name, "testbutton");
     EXPECT_FALSE(p.recorder.named[0].bound);
     p.quiet();
-    p.host.sim().set(868, 1);
+    p.host.sim().set(DOOR_OPEN, 1);
     for (int i = 0; i < 3; ++i) p.host.frame();
     EXPECT_EQ(p.lit(), std::vector<std::string>{"DOOR OPEN"});
 
@@ -156,7 +157,7 @@ TEST(LampTest, KillingTheUtilityPanelEndsTheLampTestAndTheAnnunciatorRunsOn) {
         ASSERT_EQ(p.lit(), p.all());
         p.host.kill(*p.utils);
         EXPECT_FALSE(p.host.named().registered("testbutton"));
-        p.host.sim().set(68, 1);
+        p.host.sim().set(OVERSPEED_WARNING, 1);
         for (int i = 0; i < 3; ++i) p.host.frame();
         EXPECT_EQ(p.lit(), std::vector<std::string>{"OVERSPEED"});
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/tokens.h"
 #include "tests/harness.h"
 
 namespace annunciator {
@@ -51,15 +52,27 @@ struct Panel {
         host.load(gauges);
         annunciator = host.find("Mirelda_Annunciator");
         utils = host.find("Torvane_Utils");
-        host.sim().set(769, 1);
+        host.sim().set(PANEL_POWER, 1);
     }
 
     // A powered aircraft in good order: every caption's own condition is false.
     void quiet() {
         const std::pair<std::uint32_t, double> normal[] = {
-            {769, 1},    {566, 1},    {576, 1},    {626, 100},  {645, 100},  {752, 28}, {824, 1},
-            {734, 3000}, {303, 100},  {304, 100},  {305, 100},  {561, 564},  {571, 564},  // 40.2 C
-            {562, 5764}, {572, 5764},                                                   // 40.0 psi
+            {PANEL_POWER, 1},
+            {ENGINE1_GENERATOR, 1},
+            {ENGINE2_GENERATOR, 1},
+            {ENGINE1_N1, 100},
+            {ENGINE2_N1, 100},
+            {BATTERY_VOLTAGE, 28},
+            {HYDRAULIC_CONDITION, 1},
+            {ENGINE2_HYDRAULIC_PRESSURE, 3000},
+            {FUEL_TANK_RIGHT, 100},
+            {FUEL_TANK_LEFT, 100},
+            {FUEL_TANK_MIDDLE, 100},
+            {ENGINE1_OIL_TEMPERATURE, 564},
+            {ENGINE2_OIL_TEMPERATURE, 564},  // 40.2 C
+            {ENGINE1_OIL_PRESSURE, 5764},
+            {ENGINE2_OIL_PRESSURE, 5764},  // 40.0 psi
         };
         for (const auto& [token, value] : normal) host.sim().set(token, value);
     }

@@ -13,7 +13,9 @@
 
 #include "frame/conventions.h"
 #include "frame/elements.h"
+#include "frame/events.h"
 #include "frame/frame.h"
+#include "frame/tokens.h"
 #include "gauges/Torvane_Autopilot/bitmaps.h"
 
 namespace {
@@ -57,13 +59,6 @@ int ap_off_firing;  // 1 only within the update that sends the disengage sequenc
 // The OFF button waits this many updates of its caption before it disengages.
 constexpr int kOffDelay = 20;
 
-// Key events that more than one control sends.
-constexpr ID kFlightDirector = 0x102f0;  // the FD button
-constexpr ID kAutopilotOn = 0x10100;     // the AP button, while disengaged
-constexpr ID kAutopilotOff = 0x100ff;    // the AP button, while engaged
-constexpr ID kMachSecond = 0x1022e;      // the MCH button's second event
-constexpr ID kAirspeedSecond = 0x10231;  // the IAS button's second event
-
 // Callbacks.
 
 bool is(const MODULE_VAR& var, double value) { return var.var_value == value; }
@@ -79,11 +74,15 @@ FLOAT64 FSAPI caption_cb(PELEMENT_ICON e) {
 // off (only while it is on, since its event toggles), then the autopilot off
 // and the events that end the other autopilot modes.
 constexpr ID kDisengage[] = {
-    kAutopilotOff, 0x1011b, 0x10117, 0x10116, 0x1011a, 0x10119, 0x10216, kMachSecond, kAirspeedSecond, 0x10238,
+    KEY_AUTOPILOT_OFF,        KEY_AP_MODE_OFF_1011B, KEY_AP_MODE_OFF_10117, KEY_AP_MODE_OFF_10116,
+    KEY_AP_MODE_OFF_1011A,    KEY_AP_MODE_OFF_10119, KEY_AP_MODE_OFF_10216,
+    KEY_AP_AIRSPEED_HOLD_OFF,  // the MCH button's second event
+    KEY_AP_MACH_HOLD_OFF,      // the IAS button's second event
+    KEY_AP_MODE_OFF_10238,
 };
 
 void send_disengage_sequence() {
-    if (is(flight_director, 1.0)) frame::send_key(kFlightDirector);
+    if (is(flight_director, 1.0)) frame::send_key(KEY_FLIGHT_DIRECTOR);
     for (const ID event : kDisengage) frame::send_key(event);
 }
 
@@ -158,25 +157,25 @@ FLOAT64 FSAPI descent_cb(PELEMENT_STRING e) {
 // The speed knob steps whichever target the simulator holds, Mach or
 // airspeed, whatever the readout shows.
 SINT32 FSAPI speed_down(PIXPOINT*, FLAGS32) {
-    frame::send_key(is(mach_hold, 1.0) ? 0x1017d : 0x10169);
+    frame::send_key(is(mach_hold, 1.0) ? KEY_AP_MACH_DEC : KEY_AP_AIRSPEED_DEC);
     return 0;
 }
 
 SINT32 FSAPI speed_up(PIXPOINT*, FLAGS32) {
-    frame::send_key(is(mach_hold, 1.0) ? 0x1017c : 0x10168);
+    frame::send_key(is(mach_hold, 1.0) ? KEY_AP_MACH_INC : KEY_AP_AIRSPEED_INC);
     return 0;
 }
 
 SINT32 FSAPI mach_button(PIXPOINT*, FLAGS32) {
-    frame::send_key(0x1017b);
-    frame::send_key(kMachSecond);
+    frame::send_key(KEY_AP_MACH_HOLD);
+    frame::send_key(KEY_AP_AIRSPEED_HOLD_OFF);  // the two speed holds never hold together
     mach_selected = 1;
     return 0;
 }
 
 SINT32 FSAPI airspeed_button(PIXPOINT*, FLAGS32) {
-    frame::send_key(0x10163);
-    frame::send_key(kAirspeedSecond);
+    frame::send_key(KEY_AP_AIRSPEED_HOLD);
+    frame::send_key(KEY_AP_MACH_HOLD_OFF);
     mach_selected = 0;
     return 0;
 }
@@ -184,8 +183,8 @@ SINT32 FSAPI airspeed_button(PIXPOINT*, FLAGS32) {
 // Engages or disengages by the state of the last update; a state that is
 // neither 0 nor 1 sends nothing.
 SINT32 FSAPI ap_button(PIXPOINT*, FLAGS32) {
-    if (is(autopilot_engaged, 0.0)) frame::send_key(kAutopilotOn);
-    if (is(autopilot_engaged, 1.0)) frame::send_key(kAutopilotOff);
+    if (is(autopilot_engaged, 0.0)) frame::send_key(KEY_AUTOPILOT_ON);
+    if (is(autopilot_engaged, 1.0)) frame::send_key(KEY_AUTOPILOT_OFF);
     return 0;
 }
 
@@ -211,18 +210,18 @@ constexpr SINT32 kReadoutRight = 772;  // every readout box reaches to here
 constexpr PIXPOINT readout_box(SINT32 x) { return {kReadoutRight - x, 42}; }
 
 ELEMENT_STATIC_IMAGE face = frame::static_image(BMP_FACE, {0, 0});
-ELEMENT_ICON fd_caption = frame::icon(BMP_FD, {27, 8}, 2, 792, caption_cb);
-ELEMENT_ICON ap_caption = frame::icon(BMP_AP, {27, 57}, 2, 103, caption_cb);
+ELEMENT_ICON fd_caption = frame::icon(BMP_FD, {27, 8}, 2, FLIGHT_DIRECTOR_ACTIVE, caption_cb);
+ELEMENT_ICON ap_caption = frame::icon(BMP_AP, {27, 57}, 2, AUTOPILOT_ENGAGED, caption_cb);
 ELEMENT_ICON off_caption = frame::icon(BMP_OFF, {27, 113}, 2, 0, off_cb);
-ELEMENT_ICON nav_caption = frame::icon(BMP_NAV, {121, 57}, 2, 105, caption_cb);
-ELEMENT_ICON hdg_caption = frame::icon(BMP_HDG, {196, 57}, 2, 106, caption_cb);
-ELEMENT_ICON apr_caption = frame::icon(BMP_APR, {271, 8}, 2, 112, caption_cb);
-ELEMENT_ICON bc_caption = frame::icon(BMP_BC, {271, 57}, 2, 113, caption_cb);
-ELEMENT_ICON lvl_caption = frame::icon(BMP_LVL, {346, 8}, 2, 104, caption_cb);
-ELEMENT_ICON yd_caption = frame::icon(BMP_YD, {346, 57}, 2, 114, caption_cb);
-ELEMENT_ICON ias_caption = frame::icon(BMP_IAS, {421, 57}, 2, 115, caption_cb);
-ELEMENT_ICON mch_caption = frame::icon(BMP_MCH, {496, 57}, 2, 117, caption_cb);
-ELEMENT_ICON alt_caption = frame::icon(BMP_ALT, {571, 57}, 2, 108, caption_cb);
+ELEMENT_ICON nav_caption = frame::icon(BMP_NAV, {121, 57}, 2, AUTOPILOT_NAV_HOLD, caption_cb);
+ELEMENT_ICON hdg_caption = frame::icon(BMP_HDG, {196, 57}, 2, AUTOPILOT_HEADING_HOLD, caption_cb);
+ELEMENT_ICON apr_caption = frame::icon(BMP_APR, {271, 8}, 2, AUTOPILOT_APPROACH_HOLD, caption_cb);
+ELEMENT_ICON bc_caption = frame::icon(BMP_BC, {271, 57}, 2, AUTOPILOT_BACKCOURSE_HOLD, caption_cb);
+ELEMENT_ICON lvl_caption = frame::icon(BMP_LVL, {346, 8}, 2, AUTOPILOT_WING_LEVELER, caption_cb);
+ELEMENT_ICON yd_caption = frame::icon(BMP_YD, {346, 57}, 2, AUTOPILOT_YAW_DAMPER, caption_cb);
+ELEMENT_ICON ias_caption = frame::icon(BMP_IAS, {421, 57}, 2, AUTOPILOT_AIRSPEED_HOLD, caption_cb);
+ELEMENT_ICON mch_caption = frame::icon(BMP_MCH, {496, 57}, 2, AUTOPILOT_MACH_HOLD, caption_cb);
+ELEMENT_ICON alt_caption = frame::icon(BMP_ALT, {571, 57}, 2, AUTOPILOT_ALTITUDE_HOLD, caption_cb);
 ELEMENT_STRING course = frame::string({132, 14}, readout_box(132), magenta, course_cb);
 ELEMENT_STRING heading = frame::string({206, 14}, readout_box(206), magenta, heading_cb);
 ELEMENT_STRING airspeed = frame::string({470, 14}, readout_box(470), magenta, airspeed_cb);
@@ -241,35 +240,35 @@ PELEMENT_HEADER const chain[] = {
 };
 
 // Mouse rectangle list. Knob halves repeat while held: the left half steps
-// down, the right half up.
+// down, the right half up. V/S: the vertical speed.
 constexpr FLAGS32 click = MOUSE_LEFTSINGLE;
 constexpr FLAGS32 repeat = MOUSE_LEFTSINGLE | MOUSE_DOWN_REPEAT;
 
 MOUSERECT mouse[] = {
     frame::mouse_parent(),
     frame::mouse_tooltip("Autopilot"),
-    frame::mouse_child({25, 7, 62, 43}, CURSOR_HAND, click, sends<kFlightDirector>),  // FD
-    frame::mouse_child({494, 57, 62, 41}, CURSOR_HAND, click, mach_button),            // MCH
-    frame::mouse_child({456, 103, 30, 58}, CURSOR_DOWNARROW, repeat, speed_down),      // speed knob
+    frame::mouse_child({25, 7, 62, 43}, CURSOR_HAND, click, sends<KEY_FLIGHT_DIRECTOR>),                // FD
+    frame::mouse_child({494, 57, 62, 41}, CURSOR_HAND, click, mach_button),                             // MCH
+    frame::mouse_child({456, 103, 30, 58}, CURSOR_DOWNARROW, repeat, speed_down),                       // speed knob
     frame::mouse_child({487, 105, 29, 55}, CURSOR_UPARROW, repeat, speed_up),
-    frame::mouse_child({420, 57, 61, 43}, CURSOR_HAND, click, airspeed_button),        // IAS
-    frame::mouse_child({569, 56, 62, 44}, CURSOR_HAND, click, sends<0x10107>),         // ALT
-    frame::mouse_child({569, 104, 31, 56}, CURSOR_DOWNARROW, repeat, sends<0x10165>),  // altitude knob
-    frame::mouse_child({601, 106, 26, 53}, CURSOR_UPARROW, repeat, sends<0x10164>),
-    frame::mouse_child({674, 102, 28, 59}, CURSOR_DOWNARROW, repeat, sends<0x10167>),  // vertical-speed knob
-    frame::mouse_child({704, 105, 26, 53}, CURSOR_UPARROW, repeat, sends<0x10166>),
-    frame::mouse_child({25, 56, 62, 42}, CURSOR_HAND, click, ap_button),               // AP
-    frame::mouse_child({196, 106, 30, 53}, CURSOR_DOWNARROW, repeat, sends<0x10158>),  // heading knob
-    frame::mouse_child({225, 105, 26, 55}, CURSOR_UPARROW, repeat, sends<0x10157>),
-    frame::mouse_child({195, 56, 61, 44}, CURSOR_HAND, click, sends<0x10106>),         // HDG
-    frame::mouse_child({123, 105, 28, 56}, CURSOR_DOWNARROW, repeat, sends<0x1007e>),  // course knob
-    frame::mouse_child({152, 104, 25, 56}, CURSOR_UPARROW, repeat, sends<0x1007f>),
-    frame::mouse_child({120, 57, 60, 43}, CURSOR_HAND, click, sends<0x100c1>),         // NAV
-    frame::mouse_child({269, 8, 62, 42}, CURSOR_HAND, click, sends<0x100bc>),          // APR
-    frame::mouse_child({269, 56, 63, 43}, CURSOR_HAND, click, sends<0x100c0>),         // B/C
-    frame::mouse_child({344, 7, 62, 42}, CURSOR_HAND, click, sends<0x100bf>),          // LVL
-    frame::mouse_child({344, 56, 63, 43}, CURSOR_HAND, click, sends<0x10101>),         // Y/D
-    frame::mouse_child({26, 113, 60, 41}, CURSOR_HAND, click, off_button),             // OFF
+    frame::mouse_child({420, 57, 61, 43}, CURSOR_HAND, click, airspeed_button),                         // IAS
+    frame::mouse_child({569, 56, 62, 44}, CURSOR_HAND, click, sends<KEY_AP_ALTITUDE_HOLD>),             // ALT
+    frame::mouse_child({569, 104, 31, 56}, CURSOR_DOWNARROW, repeat, sends<KEY_AP_ALTITUDE_DEC>),       // altitude knob
+    frame::mouse_child({601, 106, 26, 53}, CURSOR_UPARROW, repeat, sends<KEY_AP_ALTITUDE_INC>),
+    frame::mouse_child({674, 102, 28, 59}, CURSOR_DOWNARROW, repeat, sends<KEY_AP_VERTICAL_SPEED_DEC>),  // V/S knob
+    frame::mouse_child({704, 105, 26, 53}, CURSOR_UPARROW, repeat, sends<KEY_AP_VERTICAL_SPEED_INC>),
+    frame::mouse_child({25, 56, 62, 42}, CURSOR_HAND, click, ap_button),                                // AP
+    frame::mouse_child({196, 106, 30, 53}, CURSOR_DOWNARROW, repeat, sends<KEY_HEADING_BUG_DEC>),       // heading knob
+    frame::mouse_child({225, 105, 26, 55}, CURSOR_UPARROW, repeat, sends<KEY_HEADING_BUG_INC>),
+    frame::mouse_child({195, 56, 61, 44}, CURSOR_HAND, click, sends<KEY_AP_HEADING_HOLD>),              // HDG
+    frame::mouse_child({123, 105, 28, 56}, CURSOR_DOWNARROW, repeat, sends<KEY_COURSE_DEC>),            // course knob
+    frame::mouse_child({152, 104, 25, 56}, CURSOR_UPARROW, repeat, sends<KEY_COURSE_INC>),
+    frame::mouse_child({120, 57, 60, 43}, CURSOR_HAND, click, sends<KEY_AP_NAV_HOLD>),                  // NAV
+    frame::mouse_child({269, 8, 62, 42}, CURSOR_HAND, click, sends<KEY_AP_APPROACH_HOLD>),              // APR
+    frame::mouse_child({269, 56, 63, 43}, CURSOR_HAND, click, sends<KEY_AP_BACKCOURSE_HOLD>),           // B/C
+    frame::mouse_child({344, 7, 62, 42}, CURSOR_HAND, click, sends<KEY_AP_WING_LEVELER>),               // LVL
+    frame::mouse_child({344, 56, 63, 43}, CURSOR_HAND, click, sends<KEY_YAW_DAMPER>),                   // Y/D
+    frame::mouse_child({26, 113, 60, 41}, CURSOR_HAND, click, off_button),                              // OFF
     frame::mouse_end_parent(),
     frame::mouse_end(),
 };

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "frame/events.h"
+#include "frame/tokens.h"
 #include "host/describe.h"
 #include "host/resources.h"
 #include "tests/harness.h"
@@ -43,11 +45,13 @@ constexpr PIXPOINT kCourseDown{137, 132}, kCourseUp{164, 132}, kHeadingDown{210,
     kVertSpeedDown{688, 132}, kVertSpeedUp{717, 132};
 
 // The disengage sequence after the flight director's event.
-const std::vector<ID> kDisengage = {0x100ff, 0x1011b, 0x10117, 0x10116, 0x1011a,
-                                    0x10119, 0x10216, 0x1022e, 0x10231, 0x10238};
+const std::vector<ID> kDisengage = {KEY_AUTOPILOT_OFF,     KEY_AP_MODE_OFF_1011B,    KEY_AP_MODE_OFF_10117,
+                                    KEY_AP_MODE_OFF_10116, KEY_AP_MODE_OFF_1011A,    KEY_AP_MODE_OFF_10119,
+                                    KEY_AP_MODE_OFF_10216, KEY_AP_AIRSPEED_HOLD_OFF, KEY_AP_MACH_HOLD_OFF,
+                                    KEY_AP_MODE_OFF_10238};
 
 std::vector<ID> with_flight_director(std::vector<ID> events) {
-    events.insert(events.begin(), 0x102f0);
+    events.insert(events.begin(), KEY_FLIGHT_DIRECTOR);
     return events;
 }
 
@@ -69,12 +73,24 @@ TEST(AutopilotRecords, DescribeMatchesThePanelTables) {
         std::vector<unsigned> sources;
     } elements[] = {
         {"static_image", 0x4800, 0, 0, {}},
-        {"icon", 0x2400, 27, 8, {792}},  {"icon", 0x3200, 27, 57, {103}}, {"icon", 0x3900, 27, 113, {0}},
-        {"icon", 0x3400, 121, 57, {105}}, {"icon", 0x2300, 196, 57, {106}}, {"icon", 0x2800, 271, 8, {112}},
-        {"icon", 0x3300, 271, 57, {113}}, {"icon", 0x3000, 346, 8, {104}}, {"icon", 0x3500, 346, 57, {114}},
-        {"icon", 0x1800, 421, 57, {115}}, {"icon", 0x1500, 496, 57, {117}}, {"icon", 0x2000, 571, 57, {108}},
-        {"string", {}, 132, 14, {0, 0, 0}}, {"string", {}, 206, 14, {0, 0, 0}}, {"string", {}, 470, 14, {0, 0, 0}},
-        {"string", {}, 465, 14, {0, 0, 0}}, {"string", {}, 567, 14, {0, 0, 0}}, {"string", {}, 665, 14, {0, 0, 0}},
+        {"icon", 0x2400, 27, 8, {FLIGHT_DIRECTOR_ACTIVE}},
+        {"icon", 0x3200, 27, 57, {AUTOPILOT_ENGAGED}},
+        {"icon", 0x3900, 27, 113, {0}},
+        {"icon", 0x3400, 121, 57, {AUTOPILOT_NAV_HOLD}},
+        {"icon", 0x2300, 196, 57, {AUTOPILOT_HEADING_HOLD}},
+        {"icon", 0x2800, 271, 8, {AUTOPILOT_APPROACH_HOLD}},
+        {"icon", 0x3300, 271, 57, {AUTOPILOT_BACKCOURSE_HOLD}},
+        {"icon", 0x3000, 346, 8, {AUTOPILOT_WING_LEVELER}},
+        {"icon", 0x3500, 346, 57, {AUTOPILOT_YAW_DAMPER}},
+        {"icon", 0x1800, 421, 57, {AUTOPILOT_AIRSPEED_HOLD}},
+        {"icon", 0x1500, 496, 57, {AUTOPILOT_MACH_HOLD}},
+        {"icon", 0x2000, 571, 57, {AUTOPILOT_ALTITUDE_HOLD}},
+        {"string", {}, 132, 14, {0, 0, 0}},
+        {"string", {}, 206, 14, {0, 0, 0}},
+        {"string", {}, 470, 14, {0, 0, 0}},
+        {"string", {}, 465, 14, {0, 0, 0}},
+        {"string", {}, 567, 14, {0, 0, 0}},
+        {"string", {}, 665, 14, {0, 0, 0}},
         {"string", {}, 665, 14, {0, 0, 0}},
         {"icon", 0x4300, 669, 57, {0}},
     };
@@ -247,7 +263,7 @@ protected:
     Autopilot() : dir_({kName}), host(dir_.path()), gauge(host.load(kName)) {
         host.set_model_enabled(false);
         host.set_observer(&recorder);
-        host.sim().set(769, 1);
+        host.sim().set(PANEL_POWER, 1);
         host.frame();  // past the first draw's reset
     }
 
@@ -292,7 +308,20 @@ TEST_F(Autopilot, RefreshesItsFourteenTokensInOrderAtEveryUpdate) {
     frame();
     frame();
     ASSERT_EQ(recorder.frames.size(), 3u) << "the fixture's first frame and these two";
-    const std::vector<std::uint32_t> table = {123, 117, 115, 116, 118, 792, 109, 120, 103, 105, 769, 0, 854, 107};
+    const std::vector<std::uint32_t> table = {TOKEN_123,
+                                              AUTOPILOT_MACH_HOLD,
+                                              AUTOPILOT_AIRSPEED_HOLD,
+                                              AUTOPILOT_SELECTED_AIRSPEED,
+                                              AUTOPILOT_SELECTED_MACH,
+                                              FLIGHT_DIRECTOR_ACTIVE,
+                                              AUTOPILOT_SELECTED_ALTITUDE,
+                                              AUTOPILOT_SELECTED_VERTICAL_SPEED,
+                                              AUTOPILOT_ENGAGED,
+                                              AUTOPILOT_NAV_HOLD,
+                                              PANEL_POWER,
+                                              0,
+                                              SELECTED_COURSE,
+                                              AUTOPILOT_SELECTED_HEADING};
     for (const auto& f : recorder.frames) EXPECT_EQ(f.lookups, table);
 }
 
@@ -301,10 +330,10 @@ TEST_F(Autopilot, RefreshesItsFourteenTokensInOrderAtEveryUpdate) {
 // the face is left.
 TEST_F(Autopilot, PowerShowsEveryElementOnlyWhenTokenEqualsOne) {
     // Values for which both conditional readouts of a pair would show.
-    set({{117, 0}, {115, 0}, {120, 700}});
+    set({{AUTOPILOT_MACH_HOLD, 0}, {AUTOPILOT_AIRSPEED_HOLD, 0}, {AUTOPILOT_SELECTED_VERTICAL_SPEED, 700}});
     for (const double power : {1.0, 0.0, 0.5, 1.5, -1.0, kNaN}) {
         SCOPED_TRACE("power " + std::to_string(power));
-        set({{769, power}});
+        set({{PANEL_POWER, power}});
         frame();
         const bool on = power == 1.0;
         EXPECT_EQ(gauge.element(kFace).flags, IMAGE_DECLARED) << "the face is drawn unchanged";
@@ -321,8 +350,10 @@ TEST_F(Autopilot, CaptionsLightFromTheirOwnTokens) {
         std::size_t element;
         std::uint32_t token;
     } captions[] = {
-        {kFd, 792}, {kAp, 103}, {kNav, 105}, {kHdg, 106}, {kApr, 112}, {kBc, 113},
-        {kLvl, 104}, {kYd, 114}, {kIas, 115}, {kMch, 117}, {kAlt, 108},
+        {kFd, FLIGHT_DIRECTOR_ACTIVE},  {kAp, AUTOPILOT_ENGAGED},        {kNav, AUTOPILOT_NAV_HOLD},
+        {kHdg, AUTOPILOT_HEADING_HOLD}, {kApr, AUTOPILOT_APPROACH_HOLD}, {kBc, AUTOPILOT_BACKCOURSE_HOLD},
+        {kLvl, AUTOPILOT_WING_LEVELER}, {kYd, AUTOPILOT_YAW_DAMPER},     {kIas, AUTOPILOT_AIRSPEED_HOLD},
+        {kMch, AUTOPILOT_MACH_HOLD},    {kAlt, AUTOPILOT_ALTITUDE_HOLD},
     };
     for (const double state : {1.0, 0.0}) {
         for (const auto& c : captions) set({{c.token, state}});
@@ -340,23 +371,24 @@ TEST_F(Autopilot, ReadoutsFormatTheNarrowedTargets) {
         std::size_t element;
         const char* text;
     } cases[] = {
-        {854, 359.5, kCourse, "360"},  // not wrapped
-        {854, 45.4, kCourse, "045"},
-        {107, 359.5, kHeading, "360"},
-        {107, 0, kHeading, "000"},
-        {107, 44.500000001, kHeading, "044"},  // single precision makes it 44.5, which rounds to even
-        {109, 12500, kAltitude, "12500"},
-        {109, 350, kAltitude, "00350"},
-        {116, 250.4, kAirspeed, "250"},
-        {116, -5, kAirspeed, "000"},  // below 0 reads 0
-        {116, kNaN, kAirspeed, "nan"},
-        {118, 0.78, kMach, "0.78"},
-        {118, 0.125000001, kMach, "0.12"},  // narrowed to 0.125 first
-        {120, 500, kClimb, "+0500"},
-        {120, 0, kClimb, "+0000"},
-        {120, 1500, kClimb, "+1500"},
-        {120, -100, kDescent, "-0100"},
-        {120, -500, kDescent, "-0500"},
+        {SELECTED_COURSE, 359.5, kCourse, "360"},  // not wrapped
+        {SELECTED_COURSE, 45.4, kCourse, "045"},
+        {AUTOPILOT_SELECTED_HEADING, 359.5, kHeading, "360"},
+        {AUTOPILOT_SELECTED_HEADING, 0, kHeading, "000"},
+        {AUTOPILOT_SELECTED_HEADING, 44.500000001, kHeading,
+         "044"},  // single precision makes it 44.5, which rounds to even
+        {AUTOPILOT_SELECTED_ALTITUDE, 12500, kAltitude, "12500"},
+        {AUTOPILOT_SELECTED_ALTITUDE, 350, kAltitude, "00350"},
+        {AUTOPILOT_SELECTED_AIRSPEED, 250.4, kAirspeed, "250"},
+        {AUTOPILOT_SELECTED_AIRSPEED, -5, kAirspeed, "000"},  // below 0 reads 0
+        {AUTOPILOT_SELECTED_AIRSPEED, kNaN, kAirspeed, "nan"},
+        {AUTOPILOT_SELECTED_MACH, 0.78, kMach, "0.78"},
+        {AUTOPILOT_SELECTED_MACH, 0.125000001, kMach, "0.12"},  // narrowed to 0.125 first
+        {AUTOPILOT_SELECTED_VERTICAL_SPEED, 500, kClimb, "+0500"},
+        {AUTOPILOT_SELECTED_VERTICAL_SPEED, 0, kClimb, "+0000"},
+        {AUTOPILOT_SELECTED_VERTICAL_SPEED, 1500, kClimb, "+1500"},
+        {AUTOPILOT_SELECTED_VERTICAL_SPEED, -100, kDescent, "-0100"},
+        {AUTOPILOT_SELECTED_VERTICAL_SPEED, -500, kDescent, "-0500"},
     };
     for (const auto& c : cases) {
         set({{c.token, c.value}});
@@ -383,7 +415,7 @@ TEST_F(Autopilot, VerticalSpeedShowsTheElementForItsSign) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("power " + std::to_string(c.power) + ", speed " + std::to_string(c.speed));
-        set({{769, c.power}, {120, c.speed}});
+        set({{PANEL_POWER, c.power}, {AUTOPILOT_SELECTED_VERTICAL_SPEED, c.speed}});
         frame();
         EXPECT_EQ(shown(kClimb), c.climb);
         EXPECT_EQ(shown(kDescent), c.descent);
@@ -417,7 +449,7 @@ TEST_F(Autopilot, SpeedWindowShowsTheChosenTargetUnlessTheOtherSpeedIsHeld) {
         SCOPED_TRACE("case " + std::to_string(&c - cases));
         if (c.chosen == Chosen::Mach) press(kMchButton);
         if (c.chosen == Chosen::Airspeed) press(kIasButton);
-        set({{117, c.mach_hold}, {115, c.airspeed_hold}, {769, c.power}});
+        set({{AUTOPILOT_MACH_HOLD, c.mach_hold}, {AUTOPILOT_AIRSPEED_HOLD, c.airspeed_hold}, {PANEL_POWER, c.power}});
         frame();
         EXPECT_EQ(shown(kAirspeed), c.airspeed);
         EXPECT_EQ(shown(kMach), c.mach);
@@ -433,39 +465,39 @@ TEST_F(Autopilot, EachAreaSendsItsEventsPoweredOrNot) {
         MouseKind kind;
         std::vector<ID> events;
     } cases[] = {
-        {"FD", kFdButton, MouseKind::Click, {0x102f0}},
-        {"MCH", kMchButton, MouseKind::Click, {0x1017b, 0x1022e}},
-        {"speed down", kSpeedDown, MouseKind::Repeat, {0x10169}},
-        {"speed up", kSpeedUp, MouseKind::Repeat, {0x10168}},
-        {"IAS", kIasButton, MouseKind::Click, {0x10163, 0x10231}},
-        {"ALT", kAltButton, MouseKind::Click, {0x10107}},
-        {"altitude down", kAltitudeDown, MouseKind::Repeat, {0x10165}},
-        {"altitude up", kAltitudeUp, MouseKind::Repeat, {0x10164}},
-        {"vertical speed down", kVertSpeedDown, MouseKind::Repeat, {0x10167}},
-        {"vertical speed up", kVertSpeedUp, MouseKind::Repeat, {0x10166}},
-        {"AP", kApButton, MouseKind::Click, {0x10100}},
-        {"heading down", kHeadingDown, MouseKind::Repeat, {0x10158}},
-        {"heading up", kHeadingUp, MouseKind::Repeat, {0x10157}},
-        {"HDG", kHdgButton, MouseKind::Click, {0x10106}},
-        {"course down", kCourseDown, MouseKind::Repeat, {0x1007e}},
-        {"course up", kCourseUp, MouseKind::Repeat, {0x1007f}},
-        {"NAV", kNavButton, MouseKind::Click, {0x100c1}},
-        {"APR", kAprButton, MouseKind::Click, {0x100bc}},
-        {"B/C", kBcButton, MouseKind::Click, {0x100c0}},
-        {"LVL", kLvlButton, MouseKind::Click, {0x100bf}},
-        {"Y/D", kYdButton, MouseKind::Click, {0x10101}},
+        {"FD", kFdButton, MouseKind::Click, {KEY_FLIGHT_DIRECTOR}},
+        {"MCH", kMchButton, MouseKind::Click, {KEY_AP_MACH_HOLD, KEY_AP_AIRSPEED_HOLD_OFF}},
+        {"speed down", kSpeedDown, MouseKind::Repeat, {KEY_AP_AIRSPEED_DEC}},
+        {"speed up", kSpeedUp, MouseKind::Repeat, {KEY_AP_AIRSPEED_INC}},
+        {"IAS", kIasButton, MouseKind::Click, {KEY_AP_AIRSPEED_HOLD, KEY_AP_MACH_HOLD_OFF}},
+        {"ALT", kAltButton, MouseKind::Click, {KEY_AP_ALTITUDE_HOLD}},
+        {"altitude down", kAltitudeDown, MouseKind::Repeat, {KEY_AP_ALTITUDE_DEC}},
+        {"altitude up", kAltitudeUp, MouseKind::Repeat, {KEY_AP_ALTITUDE_INC}},
+        {"vertical speed down", kVertSpeedDown, MouseKind::Repeat, {KEY_AP_VERTICAL_SPEED_DEC}},
+        {"vertical speed up", kVertSpeedUp, MouseKind::Repeat, {KEY_AP_VERTICAL_SPEED_INC}},
+        {"AP", kApButton, MouseKind::Click, {KEY_AUTOPILOT_ON}},
+        {"heading down", kHeadingDown, MouseKind::Repeat, {KEY_HEADING_BUG_DEC}},
+        {"heading up", kHeadingUp, MouseKind::Repeat, {KEY_HEADING_BUG_INC}},
+        {"HDG", kHdgButton, MouseKind::Click, {KEY_AP_HEADING_HOLD}},
+        {"course down", kCourseDown, MouseKind::Repeat, {KEY_COURSE_DEC}},
+        {"course up", kCourseUp, MouseKind::Repeat, {KEY_COURSE_INC}},
+        {"NAV", kNavButton, MouseKind::Click, {KEY_AP_NAV_HOLD}},
+        {"APR", kAprButton, MouseKind::Click, {KEY_AP_APPROACH_HOLD}},
+        {"B/C", kBcButton, MouseKind::Click, {KEY_AP_BACKCOURSE_HOLD}},
+        {"LVL", kLvlButton, MouseKind::Click, {KEY_AP_WING_LEVELER}},
+        {"Y/D", kYdButton, MouseKind::Click, {KEY_YAW_DAMPER}},
         {"OFF", kOffButton, MouseKind::Click, {}},
         // The heading knob's halves share the column x = 225: the left half has it.
-        {"heading knob at x 225", {225, 120}, MouseKind::Repeat, {0x10158}},
-        {"heading knob at x 226", {226, 120}, MouseKind::Repeat, {0x10157}},
+        {"heading knob at x 225", {225, 120}, MouseKind::Repeat, {KEY_HEADING_BUG_DEC}},
+        {"heading knob at x 226", {226, 120}, MouseKind::Repeat, {KEY_HEADING_BUG_INC}},
         // Knobs take single clicks as well; buttons do not repeat.
-        {"course up, clicked", kCourseUp, MouseKind::Click, {0x1007f}},
+        {"course up, clicked", kCourseUp, MouseKind::Click, {KEY_COURSE_INC}},
         {"HDG, held", kHdgButton, MouseKind::Repeat, {}},
         {"display window", {180, 30}, MouseKind::Click, {}},
         {"between knobs", {300, 130}, MouseKind::Repeat, {}},
     };
     for (const double power : {1.0, 0.0}) {
-        set({{769, power}});
+        set({{PANEL_POWER, power}});
         frame();
         for (const auto& c : cases) {
             EXPECT_EQ(press(c.at, c.kind), c.events) << c.control << ", power " << power;
@@ -480,15 +512,15 @@ TEST_F(Autopilot, SpeedKnobStepsWhatTheSimulatorHolds) {
         PIXPOINT choice;
         ID down, up;
     } cases[] = {
-        {1, kIasButton, 0x1017d, 0x1017c},
-        {1, kMchButton, 0x1017d, 0x1017c},
-        {0, kMchButton, 0x10169, 0x10168},
-        {0.5, kMchButton, 0x10169, 0x10168},
-        {kNaN, kIasButton, 0x10169, 0x10168},
+        {1, kIasButton, KEY_AP_MACH_DEC, KEY_AP_MACH_INC},
+        {1, kMchButton, KEY_AP_MACH_DEC, KEY_AP_MACH_INC},
+        {0, kMchButton, KEY_AP_AIRSPEED_DEC, KEY_AP_AIRSPEED_INC},
+        {0.5, kMchButton, KEY_AP_AIRSPEED_DEC, KEY_AP_AIRSPEED_INC},
+        {kNaN, kIasButton, KEY_AP_AIRSPEED_DEC, KEY_AP_AIRSPEED_INC},
     };
     for (const auto& c : cases) {
         press(c.choice);
-        set({{117, c.mach_hold}});
+        set({{AUTOPILOT_MACH_HOLD, c.mach_hold}});
         frame();
         EXPECT_EQ(press(kSpeedDown, MouseKind::Repeat), std::vector<ID>{c.down}) << "Mach hold " << c.mach_hold;
         EXPECT_EQ(press(kSpeedUp, MouseKind::Repeat), std::vector<ID>{c.up}) << "Mach hold " << c.mach_hold;
@@ -501,13 +533,13 @@ TEST_F(Autopilot, ApButtonSendsByTheEngagedState) {
         double engaged;
         std::vector<ID> events;
     } cases[] = {
-        {0, {0x10100}}, {-0.0, {0x10100}}, {1, {0x100ff}}, {0.5, {}}, {2, {}}, {kNaN, {}},
+        {0, {KEY_AUTOPILOT_ON}}, {-0.0, {KEY_AUTOPILOT_ON}}, {1, {KEY_AUTOPILOT_OFF}}, {0.5, {}}, {2, {}}, {kNaN, {}},
     };
     for (const auto& c : cases) {
-        set({{103, c.engaged}});
+        set({{AUTOPILOT_ENGAGED, c.engaged}});
         frame();
         EXPECT_EQ(press(kApButton), c.events) << "engaged " << c.engaged;
-        set({{103, 1 - c.engaged}});
+        set({{AUTOPILOT_ENGAGED, 1 - c.engaged}});
         EXPECT_EQ(press(kApButton), c.events) << "a change since the update is not seen yet";
     }
 }
@@ -547,7 +579,7 @@ TEST_F(OffCountdown, SendsTheSequenceOnTheTwentiethUpdateAfterArming) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("power " + std::to_string(c.power) + ", flight director " + std::to_string(c.flight_director));
-        set({{769, c.power}, {792, c.flight_director}});
+        set({{PANEL_POWER, c.power}, {FLIGHT_DIRECTOR_ACTIVE, c.flight_director}});
         frame();
         EXPECT_EQ(value(kOff), 0);
         // Twice: a completed sequence leaves the button ready to arm again.
@@ -593,7 +625,7 @@ TEST(AutopilotLifecycle, FirstDrawResetsTheChoiceAndTheCountdown) {
     host::Host host(dir.path());
     host.set_model_enabled(false);
     host::Gauge& gauge = host.load(kName);
-    host.sim().set(769, 1);
+    host.sim().set(PANEL_POWER, 1);
     host.mouse(gauge, MouseKind::Click, kMchButton);
     host.mouse(gauge, MouseKind::Click, kOffButton);
     const std::size_t clicked = host.key_events().size();
@@ -627,17 +659,17 @@ TEST_F(AutopilotWithModel, KnobsMoveTheirTargetsAndTheReadoutsFollow) {
         std::size_t readout;
         const char *before, *after;
     } cases[] = {
-        {kHeadingUp, 107, 90, kHeading, "090", "091"},
-        {kHeadingUp, 107, 359, kHeading, "359", "000"},
-        {kHeadingDown, 107, 0, kHeading, "000", "359"},
-        {kCourseUp, 854, 359, kCourse, "359", "000"},
-        {kCourseDown, 854, 10, kCourse, "010", "009"},
-        {kAltitudeUp, 109, 12000, kAltitude, "12000", "12100"},
-        {kAltitudeDown, 109, 0, kAltitude, "00000", "00000"},
-        {kVertSpeedUp, 120, -100, kClimb, "+-100", "+0000"},
-        {kVertSpeedDown, 120, 0, kDescent, "00000", "-0100"},
-        {kSpeedUp, 116, 250, kAirspeed, "250", "251"},
-        {kSpeedDown, 116, 0, kAirspeed, "000", "000"},
+        {kHeadingUp, AUTOPILOT_SELECTED_HEADING, 90, kHeading, "090", "091"},
+        {kHeadingUp, AUTOPILOT_SELECTED_HEADING, 359, kHeading, "359", "000"},
+        {kHeadingDown, AUTOPILOT_SELECTED_HEADING, 0, kHeading, "000", "359"},
+        {kCourseUp, SELECTED_COURSE, 359, kCourse, "359", "000"},
+        {kCourseDown, SELECTED_COURSE, 10, kCourse, "010", "009"},
+        {kAltitudeUp, AUTOPILOT_SELECTED_ALTITUDE, 12000, kAltitude, "12000", "12100"},
+        {kAltitudeDown, AUTOPILOT_SELECTED_ALTITUDE, 0, kAltitude, "00000", "00000"},
+        {kVertSpeedUp, AUTOPILOT_SELECTED_VERTICAL_SPEED, -100, kClimb, "+-100", "+0000"},
+        {kVertSpeedDown, AUTOPILOT_SELECTED_VERTICAL_SPEED, 0, kDescent, "00000", "-0100"},
+        {kSpeedUp, AUTOPILOT_SELECTED_AIRSPEED, 250, kAirspeed, "250", "251"},
+        {kSpeedDown, AUTOPILOT_SELECTED_AIRSPEED, 0, kAirspeed, "000", "000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("token " + std::to_string(c.token) + " from " + std::to_string(c.from));
@@ -653,7 +685,7 @@ TEST_F(AutopilotWithModel, KnobsMoveTheirTargetsAndTheReadoutsFollow) {
 
 TEST_F(AutopilotWithModel, SpeedKnobStepsTheMachTargetWhileMachIsHeld) {
     press(kMchButton);  // Mach hold on; the Mach target shows
-    set({{118, 0.78}});
+    set({{AUTOPILOT_SELECTED_MACH, 0.78}});
     frame();
     EXPECT_EQ(value(kMch), 1);
     for (int n = 0; n < 3; ++n) press(kSpeedUp, MouseKind::Repeat);
@@ -661,7 +693,7 @@ TEST_F(AutopilotWithModel, SpeedKnobStepsTheMachTargetWhileMachIsHeld) {
     frame();
     EXPECT_TRUE(shown(kMach));
     EXPECT_EQ(text(kMach), "0.80");
-    EXPECT_EQ(host.sim().get(118), 0.80);
+    EXPECT_EQ(host.sim().get(AUTOPILOT_SELECTED_MACH), 0.80);
 }
 
 TEST_F(AutopilotWithModel, ModeButtonsToggleTheCaptionsTheyLight) {

@@ -2,6 +2,7 @@
 // plate it carries.
 #include <gtest/gtest.h>
 
+#include "frame/tokens.h"
 #include "host/describe.h"
 #include "host/resources.h"
 #include "tests/harness.h"
@@ -30,7 +31,7 @@ TEST(Background2, LooksTheSameWhateverTheSimulatorsState) {
         host::Host host(dir.path());
         host::Gauge& plate = host.load("Torvane_Background2");
         for (const double power : {0.0, 1.0, 0.5}) {
-            host.sim().set(769, power);
+            host.sim().set(PANEL_POWER, power);
             host.frame();
             EXPECT_FALSE(plate.element(0).hidden());
             EXPECT_EQ(plate.element(0).flags, IMAGE_DECLARED);

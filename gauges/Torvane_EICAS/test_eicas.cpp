@@ -4,19 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <numbers>
-#include <optional>
-#include <cstdint>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "frame/tokens.h"
 #include "host/describe.h"
 #include "host/render/renderer.h"
 #include "host/resources.h"
@@ -41,7 +42,7 @@ protected:
     // Sets the tokens and runs one frame, with the panel powered unless the
     // tokens say otherwise.
     void show(Tokens tokens) {
-        host_.sim().set(769, 1.0);
+        host_.sim().set(PANEL_POWER, 1.0);
         for (const auto& [token, value] : tokens) host_.sim().set(token, value);
         host_.frame();
     }
@@ -199,10 +200,15 @@ TEST_F(Eicas, RefreshesAllFiftyFourEntriesInOrderEveryUpdate) {
     show({});
     show({});
     const std::vector<std::uint32_t> table = {
-        631, 650, 561, 571, 567, 577, 562, 572, 791, 638, 657, 61,  328, 329, 352, 769, 0,   750,
-        626, 645, 128, 163, 627, 646, 624, 643, 644, 642, 304, 305, 303, 752, 751, 907, 326, 325,
-        327, 350, 800, 783, 787, 785, 332, 333, 334, 734, 764, 763, 761, 732, 762, 832, 903, 632,
-    };
+        ENGINE1_ITT, ENGINE2_ITT, ENGINE1_OIL_TEMPERATURE, ENGINE2_OIL_TEMPERATURE, ENGINE1_EGT, ENGINE2_EGT,
+        ENGINE1_OIL_PRESSURE, ENGINE2_OIL_PRESSURE, FUEL_ON_BOARD, ENGINE1_FUEL_FLOW, ENGINE2_FUEL_FLOW, TOKEN_61,
+        FLAP_HANDLE, TOKEN_329, TOKEN_352, PANEL_POWER, 0, TOKEN_750, ENGINE1_N1, ENGINE2_N1, ENGINE1_THROTTLE_LEVER,
+        ENGINE2_THROTTLE_LEVER, ENGINE1_N2, ENGINE2_N2, TOKEN_624, TOKEN_643, TOKEN_644, TOKEN_642, FUEL_TANK_LEFT,
+        FUEL_TANK_MIDDLE, FUEL_TANK_RIGHT, BATTERY_VOLTAGE, ELECTRICAL_LOAD, FLAP_ANGLE, LEFT_SPOILER, SPOILER_LEVER,
+        RIGHT_SPOILER, TOKEN_350, TOKEN_800, ELEVATOR_TRIM, RUDDER_TRIM, AILERON_TRIM, NOSE_GEAR_POSITION,
+        LEFT_GEAR_POSITION, RIGHT_GEAR_POSITION, ENGINE2_HYDRAULIC_PRESSURE, ENGINE2_GENERATOR_CURRENT,
+        ENGINE2_GENERATOR_VOLTAGE, ENGINE1_GENERATOR_VOLTAGE, ENGINE1_HYDRAULIC_PRESSURE, ENGINE1_GENERATOR_CURRENT,
+        GROUND_SPEED, TOKEN_903, TOKEN_632};
     ASSERT_EQ(recorder.frames.size(), 2u);
     for (const auto& frame : recorder.frames) EXPECT_EQ(frame.lookups, table);
     host_.set_observer(nullptr);
@@ -215,7 +221,7 @@ TEST_F(Eicas, OnlyPowerOfExactlyOneLightsTheDisplay) {
     const std::pair<double, bool> cases[] = {{1.0, true}, {0.0, false}, {0.5, false}, {2.0, false},
                                              {0.9999999, false}, {kNaN, false}, {1.0, true}};
     for (const auto& [power, lit] : cases) {
-        show({{769, power}, {626, 50}});
+        show({{PANEL_POWER, power}, {ENGINE1_N1, 50}});
         SCOPED_TRACE(testing::Message() << "power " << power);
         const host::ElementState& overlay = element(2);
         EXPECT_EQ(overlay.values[0], lit ? 0 : 1) << "image 0 is the scales, image 1 the black square";
@@ -244,29 +250,65 @@ struct ReadoutCase {
 TEST_F(Eicas, EveryReadoutConvertsNarrowsLimitsAndFormats) {
     const ReadoutCase cases[] = {
         // N1 and N2, percent, 0 to 110, three digits.
-        {3, 626, 112.3, "110"}, {3, 626, -0.4, "000"}, {4, 645, 99.6, "100"}, {4, 645, 42.4, "042"},
-        {13, 627, 110.4, "110"}, {14, 646, -3, "000"}, {14, 646, 87.2, "087"},
+        {3, ENGINE1_N1, 112.3, "110"},
+        {3, ENGINE1_N1, -0.4, "000"},
+        {4, ENGINE2_N1, 99.6, "100"},
+        {4, ENGINE2_N1, 42.4, "042"},
+        {13, ENGINE1_N2, 110.4, "110"},
+        {14, ENGINE2_N2, -3, "000"},
+        {14, ENGINE2_N2, 87.2, "087"},
         // ITT, EGT and oil temperature: Rankine to Celsius, then limited.
-        {9, 631, 1000, "282"}, {9, 631, 491.7, "000"}, {10, 650, 3000, "1100"}, {10, 650, 1500, "560"},
-        {15, 567, 3000, "999"}, {16, 577, 1200, "394"}, {15, 567, 0, "000"},
-        {17, 561, 1000, "99"}, {18, 571, 600, "60"}, {18, 571, 400, "00"},
+        {9, ENGINE1_ITT, 1000, "282"},
+        {9, ENGINE1_ITT, 491.7, "000"},
+        {10, ENGINE2_ITT, 3000, "1100"},
+        {10, ENGINE2_ITT, 1500, "560"},
+        {15, ENGINE1_EGT, 3000, "999"},
+        {16, ENGINE2_EGT, 1200, "394"},
+        {15, ENGINE1_EGT, 0, "000"},
+        {17, ENGINE1_OIL_TEMPERATURE, 1000, "99"},
+        {18, ENGINE2_OIL_TEMPERATURE, 600, "60"},
+        {18, ENGINE2_OIL_TEMPERATURE, 400, "00"},
         // Oil pressure, pounds per square foot to psi, 0 to 99; hydraulics unlimited.
-        {19, 562, 8640, "60"}, {20, 572, 20000, "99"}, {19, 562, -100, "00"},
-        {25, 732, 432000, "2998"}, {26, 734, 1.5e6, "10410"}, {25, 732, -1000, "-007"},
+        {19, ENGINE1_OIL_PRESSURE, 8640, "60"},
+        {20, ENGINE2_OIL_PRESSURE, 20000, "99"},
+        {19, ENGINE1_OIL_PRESSURE, -100, "00"},
+        {25, ENGINE1_HYDRAULIC_PRESSURE, 432000, "2998"},
+        {26, ENGINE2_HYDRAULIC_PRESSURE, 1.5e6, "10410"},
+        {25, ENGINE1_HYDRAULIC_PRESSURE, -1000, "-007"},
         // Generators, unlimited, narrowed before rounding: 0.15 is just above 0.15 in single precision.
-        {21, 761, 28.04, "28.0"}, {22, 763, 5.2, "05.2"}, {21, 761, 0.15, "00.2"},
-        {23, 762, -3.2, "-3.2"}, {24, 764, 120.5, "120.5"},
+        {21, ENGINE1_GENERATOR_VOLTAGE, 28.04, "28.0"},
+        {22, ENGINE2_GENERATOR_VOLTAGE, 5.2, "05.2"},
+        {21, ENGINE1_GENERATOR_VOLTAGE, 0.15, "00.2"},
+        {23, ENGINE1_GENERATOR_CURRENT, -3.2, "-3.2"},
+        {24, ENGINE2_GENERATOR_CURRENT, 120.5, "120.5"},
         // Battery, five characters wide.
-        {57, 752, 24, " 24.0"}, {58, 751, 120.26, "120.3"},
+        {57, BATTERY_VOLTAGE, 24, " 24.0"},
+        {58, ELECTRICAL_LOAD, 120.26, "120.3"},
         // Fuel flows, 0 to 99999, and tanks, 0 to 1500.
-        {27, 638, 60000, "60000"}, {28, 657, 123456, "99999"}, {27, 638, -5, "00000"}, {28, 657, 612.4, "00612"},
-        {34, 304, 1600, "1500"}, {35, 305, -5, "0000"}, {36, 303, 750.4, "0750"},
+        {27, ENGINE1_FUEL_FLOW, 60000, "60000"},
+        {28, ENGINE2_FUEL_FLOW, 123456, "99999"},
+        {27, ENGINE1_FUEL_FLOW, -5, "00000"},
+        {28, ENGINE2_FUEL_FLOW, 612.4, "00612"},
+        {34, FUEL_TANK_LEFT, 1600, "1500"},
+        {35, FUEL_TANK_MIDDLE, -5, "0000"},
+        {36, FUEL_TANK_RIGHT, 750.4, "0750"},
         // Spoiler, 273 per degree.
-        {40, 327, 16384, "60"}, {40, 327, 8190, "30"}, {40, 327, 0, "00"},
+        {40, RIGHT_SPOILER, 16384, "60"},
+        {40, RIGHT_SPOILER, 8190, "30"},
+        {40, RIGHT_SPOILER, 0, "00"},
         // Not a number passes the limits; huge values narrow to infinity and meet them.
-        {3, 626, kNaN, "nan"}, {3, 626, 1e300, "110"}, {3, 626, -1e300, "000"}, {9, 631, kNaN, "nan"},
-        {19, 562, 1e300, "99"}, {34, 304, kInf, "1500"}, {34, 304, kNaN, " nan"}, {27, 638, kNaN, "  nan"},
-        {21, 761, 1e300, " inf"}, {26, 734, kNaN, " nan"}, {57, 752, -1e300, " -inf"}, {40, 327, kInf, "inf"},
+        {3, ENGINE1_N1, kNaN, "nan"},
+        {3, ENGINE1_N1, 1e300, "110"},
+        {3, ENGINE1_N1, -1e300, "000"},
+        {9, ENGINE1_ITT, kNaN, "nan"},
+        {19, ENGINE1_OIL_PRESSURE, 1e300, "99"},
+        {34, FUEL_TANK_LEFT, kInf, "1500"},
+        {34, FUEL_TANK_LEFT, kNaN, " nan"},
+        {27, ENGINE1_FUEL_FLOW, kNaN, "  nan"},
+        {21, ENGINE1_GENERATOR_VOLTAGE, 1e300, " inf"},
+        {26, ENGINE2_HYDRAULIC_PRESSURE, kNaN, " nan"},
+        {57, BATTERY_VOLTAGE, -1e300, " -inf"},
+        {40, RIGHT_SPOILER, kInf, "inf"},
     };
     for (const ReadoutCase& c : cases) {
         show({{c.token, c.value}});
@@ -305,7 +347,10 @@ TEST_F(Eicas, EnduranceAndRangeFollowFuelOverTotalFlow) {
         {3000, 0, 0, 0, "99.99", nullptr, nullptr},
     };
     for (const FuelCase& c : cases) {
-        show({{791, c.fuel}, {638, c.flow_1}, {657, c.flow_2}, {832, c.ground_speed}});
+        show({{FUEL_ON_BOARD, c.fuel},
+              {ENGINE1_FUEL_FLOW, c.flow_1},
+              {ENGINE2_FUEL_FLOW, c.flow_2},
+              {GROUND_SPEED, c.ground_speed}});
         SCOPED_TRACE(testing::Message() << c.fuel << " lb, " << c.flow_1 << " + " << c.flow_2 << " lb/h, "
                                         << c.ground_speed << " m/s");
         expect_text(text(31), c.hours);
@@ -330,7 +375,7 @@ TEST_F(Eicas, FlapPointerMovesOnlyAtEachWholeTenDegrees) {
         {-4096, "-10", 0},     {-1e300, "-inf", 0},   {1e300, "inf", 40},   {kNaN, "nan", 0},
     };
     for (const Case& c : cases) {
-        show({{328, c.handle}});
+        show({{FLAP_HANDLE, c.handle}});
         SCOPED_TRACE(testing::Message() << "handle " << c.handle);
         EXPECT_EQ(text(45), c.readout);
         EXPECT_EQ(element(46).values[0], 0) << "the pointer moves only vertically";
@@ -349,7 +394,7 @@ TEST_F(Eicas, EachTrimRowShowsExactlyOneSignedElement) {
         int plus;
         int minus;
     };
-    const Row elevator{783, 48, 49}, rudder{787, 50, 51}, aileron{785, 52, 53};
+    const Row elevator{ELEVATOR_TRIM, 48, 49}, rudder{RUDDER_TRIM, 50, 51}, aileron{AILERON_TRIM, 52, 53};
     struct Case {
         Row row;
         double radians;
@@ -390,9 +435,10 @@ TEST_F(Eicas, GearIconsChangeAtNineAndSixteenThreeSeventyFour) {
         {1e300, down},   {-1e300, up},
     };
     // Left, nose and right gear: element, token.
-    const std::pair<int, std::uint32_t> legs[] = {{54, 333}, {55, 332}, {56, 334}};
+    const std::pair<int, std::uint32_t> legs[] = {
+        {54, LEFT_GEAR_POSITION}, {55, NOSE_GEAR_POSITION}, {56, RIGHT_GEAR_POSITION}};
     for (const auto& [position, image] : cases) {
-        show({{333, position}, {332, position}, {334, position}});
+        show({{LEFT_GEAR_POSITION, position}, {NOSE_GEAR_POSITION, position}, {RIGHT_GEAR_POSITION, position}});
         for (const auto& [n, token] : legs) {
             EXPECT_EQ(element(n).values[0], image) << "element " << n << " at " << position;
             EXPECT_FALSE(element(n).hidden());
@@ -412,15 +458,28 @@ TEST_F(Eicas, BarsAndPointersStopAtTheirLimits) {
     };
     const Case cases[] = {
         // Fuel-flow bars stop at 50000 while the readout goes on.
-        {29, 638, 25000, 25000}, {29, 638, 60000, 50000}, {30, 657, -1, 0},
+        {29, ENGINE1_FUEL_FLOW, 25000, 25000},
+        {29, ENGINE1_FUEL_FLOW, 60000, 50000},
+        {30, ENGINE2_FUEL_FLOW, -1, 0},
         // Tanks.
-        {37, 304, 1600, 1500}, {38, 305, -5, 0}, {39, 303, 750, 750},
+        {37, FUEL_TANK_LEFT, 1600, 1500},
+        {38, FUEL_TANK_MIDDLE, -5, 0},
+        {39, FUEL_TANK_RIGHT, 750, 750},
         // Both spoiler pointers follow the lever.
-        {41, 325, -100, 0}, {43, 325, -100, 0}, {41, 325, 20000, 16384}, {43, 325, 8192, 8192},
+        {41, SPOILER_LEVER, -100, 0},
+        {43, SPOILER_LEVER, -100, 0},
+        {41, SPOILER_LEVER, 20000, 16384},
+        {43, SPOILER_LEVER, 8192, 8192},
         // Spoiler bars: the callback limits to 0, the right bar's range starts at 9.
-        {42, 326, 20000, 16384}, {42, 326, -1, 0}, {44, 327, 5, 5}, {44, 327, -1, 0}, {44, 327, 17000, 16384},
+        {42, LEFT_SPOILER, 20000, 16384},
+        {42, LEFT_SPOILER, -1, 0},
+        {44, RIGHT_SPOILER, 5, 5},
+        {44, RIGHT_SPOILER, -1, 0},
+        {44, RIGHT_SPOILER, 17000, 16384},
         // Flap bar, in degrees.
-        {47, 907, 20, 20}, {47, 907, 45, 40}, {47, 907, -3, 0},
+        {47, FLAP_ANGLE, 20, 20},
+        {47, FLAP_ANGLE, 45, 40},
+        {47, FLAP_ANGLE, -3, 0},
     };
     for (const Case& c : cases) {
         show({{c.token, c.value}});
@@ -429,7 +488,7 @@ TEST_F(Eicas, BarsAndPointersStopAtTheirLimits) {
         EXPECT_EQ(element(c.element).values[1], c.shown);
         EXPECT_FALSE(element(c.element).hidden());
     }
-    show({{638, kNaN}});
+    show({{ENGINE1_FUEL_FLOW, kNaN}});
     EXPECT_TRUE(std::isnan(element(29).values[1])) << "not a number passes the limits";
 }
 
@@ -441,9 +500,15 @@ TEST_F(Eicas, NeedlesShowTheirValuesUnlimited) {
         double needle;
     };
     const Case cases[] = {
-        {5, 626, 95.5, 95.5},    {6, 645, -4, -4},        {5, 626, 130, 130},       // N1, unchanged
-        {7, 128, 8192, 8192},    {8, 163, -200, 0},       {7, 128, 20000, 20000},   // throttle levers
-        {11, 631, 1000, 282.41148}, {12, 650, 400, -50.94852}, {11, 631, 5000, 2504.81148},  // ITT, Celsius
+        {5, ENGINE1_N1, 95.5, 95.5},
+        {6, ENGINE2_N1, -4, -4},
+        {5, ENGINE1_N1, 130, 130},  // N1, unchanged
+        {7, ENGINE1_THROTTLE_LEVER, 8192, 8192},
+        {8, ENGINE2_THROTTLE_LEVER, -200, 0},
+        {7, ENGINE1_THROTTLE_LEVER, 20000, 20000},  // throttle levers
+        {11, ENGINE1_ITT, 1000, 282.41148},
+        {12, ENGINE2_ITT, 400, -50.94852},
+        {11, ENGINE1_ITT, 5000, 2504.81148},  // ITT, Celsius
     };
     for (const Case& c : cases) {
         show({{c.token, c.value}});
@@ -532,24 +597,24 @@ TEST_F(EicasPicture, PointersAndBarsMeetTheirScaleMarks) {
     // below the tank readouts.
     const std::pair<int, int> bars{61, 129}, pointers{61, 140}, tanks{360, 465};
     const Alignment cases[] = {
-        {"flap pointer, detent 0", {{328, 0}}, 595, Part::pointer, 620, pointers},
-        {"flap pointer, detent 20", {{328, 8192}}, 595, Part::pointer, 620, pointers},
-        {"flap pointer, detent 40", {{328, 16384}}, 595, Part::pointer, 620, pointers},
-        {"flap bar, 20 degrees", {{907, 20}}, 611, Part::white_bottom, 620, bars},
-        {"flap bar, 40 degrees", {{907, 40}}, 611, Part::white_bottom, 620, bars},
-        {"left spoiler pointer, lever 0", {{325, 0}}, 499, Part::pointer, 523, pointers},
-        {"left spoiler pointer, half lever", {{325, 8192}}, 499, Part::pointer, 523, pointers},
-        {"left spoiler pointer, full lever", {{325, 16384}}, 499, Part::pointer, 523, pointers},
-        {"right spoiler pointer, half lever", {{325, 8192}}, 582, Part::pointer, 559, pointers},
-        {"right spoiler pointer, full lever", {{325, 16384}}, 582, Part::pointer, 559, pointers},
-        {"left spoiler, half", {{326, 8192}}, 516, Part::white_top, 523, bars},
-        {"right spoiler, half", {{327, 8192}}, 567, Part::white_top, 559, bars},
-        {"right spoiler below its minimum of 9", {{327, 8}}, 567, Part::none, 0, bars},
-        {"fuel flow 1, half", {{638, 25000}}, 353, Part::white_top, 361, bars},
-        {"fuel flow 2, half", {{657, 25000}}, 407, Part::white_top, 399, bars},
-        {"middle tank, half", {{305, 750}}, 379, Part::white_top, 356, tanks},
-        {"left tank, a quarter", {{304, 375}}, 369, Part::white_top, 356, tanks},
-        {"right tank, empty", {{303, 0}}, 389, Part::none, 0, tanks},
+        {"flap pointer, detent 0", {{FLAP_HANDLE, 0}}, 595, Part::pointer, 620, pointers},
+        {"flap pointer, detent 20", {{FLAP_HANDLE, 8192}}, 595, Part::pointer, 620, pointers},
+        {"flap pointer, detent 40", {{FLAP_HANDLE, 16384}}, 595, Part::pointer, 620, pointers},
+        {"flap bar, 20 degrees", {{FLAP_ANGLE, 20}}, 611, Part::white_bottom, 620, bars},
+        {"flap bar, 40 degrees", {{FLAP_ANGLE, 40}}, 611, Part::white_bottom, 620, bars},
+        {"left spoiler pointer, lever 0", {{SPOILER_LEVER, 0}}, 499, Part::pointer, 523, pointers},
+        {"left spoiler pointer, half lever", {{SPOILER_LEVER, 8192}}, 499, Part::pointer, 523, pointers},
+        {"left spoiler pointer, full lever", {{SPOILER_LEVER, 16384}}, 499, Part::pointer, 523, pointers},
+        {"right spoiler pointer, half lever", {{SPOILER_LEVER, 8192}}, 582, Part::pointer, 559, pointers},
+        {"right spoiler pointer, full lever", {{SPOILER_LEVER, 16384}}, 582, Part::pointer, 559, pointers},
+        {"left spoiler, half", {{LEFT_SPOILER, 8192}}, 516, Part::white_top, 523, bars},
+        {"right spoiler, half", {{RIGHT_SPOILER, 8192}}, 567, Part::white_top, 559, bars},
+        {"right spoiler below its minimum of 9", {{RIGHT_SPOILER, 8}}, 567, Part::none, 0, bars},
+        {"fuel flow 1, half", {{ENGINE1_FUEL_FLOW, 25000}}, 353, Part::white_top, 361, bars},
+        {"fuel flow 2, half", {{ENGINE2_FUEL_FLOW, 25000}}, 407, Part::white_top, 399, bars},
+        {"middle tank, half", {{FUEL_TANK_MIDDLE, 750}}, 379, Part::white_top, 356, tanks},
+        {"left tank, a quarter", {{FUEL_TANK_LEFT, 375}}, 369, Part::white_top, 356, tanks},
+        {"right tank, empty", {{FUEL_TANK_RIGHT, 0}}, 389, Part::none, 0, tanks},
     };
     for (const Alignment& c : cases) {
         SCOPED_TRACE(c.what);
@@ -566,7 +631,16 @@ TEST_F(EicasPicture, PointersAndBarsMeetTheirScaleMarks) {
                                                   [&](int a, int b) { return std::abs(a - at) < std::abs(b - at); });
             EXPECT_LE(std::abs(nearest - at), 1) << "part at row " << at << ", mark at row " << nearest;
         }
-        show({{325, 0}, {326, 0}, {327, 0}, {328, 0}, {907, 0}, {638, 0}, {657, 0}, {303, 0}, {304, 0}, {305, 0}});
+        show({{SPOILER_LEVER, 0},
+              {LEFT_SPOILER, 0},
+              {RIGHT_SPOILER, 0},
+              {FLAP_HANDLE, 0},
+              {FLAP_ANGLE, 0},
+              {ENGINE1_FUEL_FLOW, 0},
+              {ENGINE2_FUEL_FLOW, 0},
+              {FUEL_TANK_RIGHT, 0},
+              {FUEL_TANK_LEFT, 0},
+              {FUEL_TANK_MIDDLE, 0}});
     }
 }
 

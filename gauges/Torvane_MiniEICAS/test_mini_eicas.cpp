@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "frame/tokens.h"
 #include "host/describe.h"
 #include "host/render/renderer.h"
 #include "tests/harness.h"
@@ -105,10 +106,15 @@ TEST_F(MiniEicas, RefreshesTheFirstFiftyThreeEntriesOfTheEicasTable) {
     host_.frame();
     host_.frame();
     const std::vector<std::uint32_t> table = {
-        631, 650, 561, 571, 567, 577, 562, 572, 791, 638, 657, 61,  328, 329, 352, 769, 0,   750,
-        626, 645, 128, 163, 627, 646, 624, 643, 644, 642, 304, 305, 303, 752, 751, 907, 326, 325,
-        327, 350, 800, 783, 787, 785, 332, 333, 334, 734, 764, 763, 761, 732, 762, 832, 903,
-    };
+        ENGINE1_ITT, ENGINE2_ITT, ENGINE1_OIL_TEMPERATURE, ENGINE2_OIL_TEMPERATURE, ENGINE1_EGT, ENGINE2_EGT,
+        ENGINE1_OIL_PRESSURE, ENGINE2_OIL_PRESSURE, FUEL_ON_BOARD, ENGINE1_FUEL_FLOW, ENGINE2_FUEL_FLOW, TOKEN_61,
+        FLAP_HANDLE, TOKEN_329, TOKEN_352, PANEL_POWER, 0, TOKEN_750, ENGINE1_N1, ENGINE2_N1, ENGINE1_THROTTLE_LEVER,
+        ENGINE2_THROTTLE_LEVER, ENGINE1_N2, ENGINE2_N2, TOKEN_624, TOKEN_643, TOKEN_644, TOKEN_642, FUEL_TANK_LEFT,
+        FUEL_TANK_MIDDLE, FUEL_TANK_RIGHT, BATTERY_VOLTAGE, ELECTRICAL_LOAD, FLAP_ANGLE, LEFT_SPOILER, SPOILER_LEVER,
+        RIGHT_SPOILER, TOKEN_350, TOKEN_800, ELEVATOR_TRIM, RUDDER_TRIM, AILERON_TRIM, NOSE_GEAR_POSITION,
+        LEFT_GEAR_POSITION, RIGHT_GEAR_POSITION, ENGINE2_HYDRAULIC_PRESSURE, ENGINE2_GENERATOR_CURRENT,
+        ENGINE2_GENERATOR_VOLTAGE, ENGINE1_GENERATOR_VOLTAGE, ENGINE1_HYDRAULIC_PRESSURE, ENGINE1_GENERATOR_CURRENT,
+        GROUND_SPEED, TOKEN_903};
     ASSERT_EQ(recorder.frames.size(), 2u);
     for (const auto& frame : recorder.frames) EXPECT_EQ(frame.lookups, table);
     host_.set_observer(nullptr);
@@ -117,7 +123,7 @@ TEST_F(MiniEicas, RefreshesTheFirstFiftyThreeEntriesOfTheEicasTable) {
 TEST_F(MiniEicas, OverlayImagesAreReversedAndOnlyPowerOfExactlyOneLightsIt) {
     const std::pair<double, bool> cases[] = {{1.0, true}, {0.0, false}, {0.5, false}, {2.0, false}, {1.0, true}};
     for (const auto& [power, lit] : cases) {
-        host_.sim().set(769, power);
+        host_.sim().set(PANEL_POWER, power);
         host_.frame();
         SCOPED_TRACE(testing::Message() << "power " << power);
         EXPECT_EQ(element(2).values[0], lit ? 1 : 0) << "image 1 is the scales, image 0 the black square";
@@ -133,7 +139,7 @@ TEST_F(MiniEicas, OverlayImagesAreReversedAndOnlyPowerOfExactlyOneLightsIt) {
 TEST_F(MiniEicas, CaptionsCarryTheirOwnSpaces) {
     const std::tuple<int, const char*, int> cases[] = {
         {16, "SPOILER  FLAPS", 91}, {17, "TRIM", 137}, {18, "ELEV.\xB0", 161}, {19, "GEAR", 108}};
-    host_.sim().set(769, 1);
+    host_.sim().set(PANEL_POWER, 1);
     host_.frame();
     for (const auto& [n, caption, spaces] : cases) {
         EXPECT_EQ(text(n), std::string(caption) + std::string(spaces, ' ') + "0") << "element " << n;
@@ -160,13 +166,39 @@ TEST(BothEicasDisplays, ShowTheSameCommonIndicationsAfterEachUpdate) {
     };
     // Spoiler lever, spoilers, flap handle and angle, elevator trim, gear.
     const Tokens states[] = {
-        {{769, 1}, {325, 0}, {326, 0}, {327, 0}, {328, 0}, {907, 0}, {783, 0}, {332, 16384}, {333, 16384}, {334, 16384}},
-        {{325, 8192}, {326, 8000}, {327, 7990}, {328, 4095}, {907, 3}, {783, -2.5 * kDegree}, {333, 9000}},
-        {{325, 20000}, {326, 20000}, {327, 5}, {328, 4096}, {907, 10}, {783, 0.2}, {332, 9}, {333, 10}},
-        {{325, -100}, {328, 16383}, {907, 45}, {783, -10}, {334, 16374}},
-        {{328, 16384}, {783, kNaN}, {332, kNaN}, {327, kNaN}},
-        {{769, 0.5}},
-        {{769, 1}, {328, -4096}, {783, 10}},
+        {{PANEL_POWER, 1},
+         {SPOILER_LEVER, 0},
+         {LEFT_SPOILER, 0},
+         {RIGHT_SPOILER, 0},
+         {FLAP_HANDLE, 0},
+         {FLAP_ANGLE, 0},
+         {ELEVATOR_TRIM, 0},
+         {NOSE_GEAR_POSITION, 16384},
+         {LEFT_GEAR_POSITION, 16384},
+         {RIGHT_GEAR_POSITION, 16384}},
+        {{SPOILER_LEVER, 8192},
+         {LEFT_SPOILER, 8000},
+         {RIGHT_SPOILER, 7990},
+         {FLAP_HANDLE, 4095},
+         {FLAP_ANGLE, 3},
+         {ELEVATOR_TRIM, -2.5 * kDegree},
+         {LEFT_GEAR_POSITION, 9000}},
+        {{SPOILER_LEVER, 20000},
+         {LEFT_SPOILER, 20000},
+         {RIGHT_SPOILER, 5},
+         {FLAP_HANDLE, 4096},
+         {FLAP_ANGLE, 10},
+         {ELEVATOR_TRIM, 0.2},
+         {NOSE_GEAR_POSITION, 9},
+         {LEFT_GEAR_POSITION, 10}},
+        {{SPOILER_LEVER, -100},
+         {FLAP_HANDLE, 16383},
+         {FLAP_ANGLE, 45},
+         {ELEVATOR_TRIM, -10},
+         {RIGHT_GEAR_POSITION, 16374}},
+        {{FLAP_HANDLE, 16384}, {ELEVATOR_TRIM, kNaN}, {NOSE_GEAR_POSITION, kNaN}, {RIGHT_SPOILER, kNaN}},
+        {{PANEL_POWER, 0.5}},
+        {{PANEL_POWER, 1}, {FLAP_HANDLE, -4096}, {ELEVATOR_TRIM, 10}},
     };
     for (std::size_t s = 0; s < std::size(states); ++s) {
         for (const auto& [token, value] : states[s]) host.sim().set(token, value);
@@ -206,9 +238,14 @@ TEST(BothEicasDisplays, DrawTheSpoilerAndFlapBlockAlike) {
         return std::pair{data, stride};
     };
     const Tokens states[] = {
-        {{769, 1}, {325, 0}, {326, 0}, {327, 0}, {328, 0}, {907, 0}},
-        {{325, 8192}, {326, 4000}, {327, 12000}, {328, 8192}, {907, 17}},
-        {{325, 16384}, {326, 16384}, {327, 16384}, {328, 16384}, {907, 40}},
+        {{PANEL_POWER, 1},
+         {SPOILER_LEVER, 0},
+         {LEFT_SPOILER, 0},
+         {RIGHT_SPOILER, 0},
+         {FLAP_HANDLE, 0},
+         {FLAP_ANGLE, 0}},
+        {{SPOILER_LEVER, 8192}, {LEFT_SPOILER, 4000}, {RIGHT_SPOILER, 12000}, {FLAP_HANDLE, 8192}, {FLAP_ANGLE, 17}},
+        {{SPOILER_LEVER, 16384}, {LEFT_SPOILER, 16384}, {RIGHT_SPOILER, 16384}, {FLAP_HANDLE, 16384}, {FLAP_ANGLE, 40}},
     };
     for (std::size_t k = 0; k < std::size(states); ++k) {
         for (const auto& [token, value] : states[k]) host.sim().set(token, value);

@@ -9,6 +9,7 @@
 // lamp test) for as long as it is loaded.
 #include "frame/conventions.h"
 #include "frame/elements.h"
+#include "frame/events.h"
 #include "frame/frame.h"
 #include "gauges/Torvane_Utils/bitmaps.h"
 
@@ -22,13 +23,7 @@ const MODULE_VAR& brakes = refresh[2];        // brake application
 const MODULE_VAR& ground_speed = refresh[3];  // metres per second
 const MODULE_VAR& power_source = refresh[4];
 
-// Key events.
-constexpr ID KEY_VOR1_INPUT_TOGGLE = 0x10347;
-constexpr ID KEY_BARO_SET = 0x10030;
-constexpr ID KEY_SPOILER_LEVER = 0x100fa;
-constexpr ID KEY_LEFT_THROTTLE = 0x1011c;
-constexpr ID KEY_RIGHT_THROTTLE = 0x1011d;
-
+// Event values.
 constexpr UINT32 SPOILERS_EXTENDED = 16384;
 constexpr UINT32 THROTTLE_BELOW_IDLE = static_cast<UINT32>(-4096);
 

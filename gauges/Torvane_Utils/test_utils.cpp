@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frame/events.h"
+#include "frame/tokens.h"
 #include "host/describe.h"
 #include "host/resources.h"
 #include "tests/harness.h"
@@ -27,10 +29,6 @@ constexpr PIXPOINT kBrakeHelpButton{40, 70};
 constexpr PIXPOINT kCheckButton{470, 70};
 constexpr PIXPOINT kCalloutButton{380, 70};
 
-constexpr ID kSpoilerLever = 0x100fa;
-constexpr ID kLeftThrottle = 0x1011c;
-constexpr ID kRightThrottle = 0x1011d;
-
 struct Panel {
     ModuleDir dir{{"Torvane_Utils"}};
     host::Host host{dir.path()};
@@ -41,7 +39,7 @@ struct Panel {
     Panel() {
         host.set_observer(&recorder);
         utils = &host.load("Torvane_Utils");
-        host.sim().set(769, 1);
+        host.sim().set(PANEL_POWER, 1);
         host.frame();
         recorder.keys.clear();
     }
@@ -59,8 +57,8 @@ struct Panel {
 };
 
 using Keys = std::vector<std::pair<ID, std::int32_t>>;
-const Keys kHold = {{kSpoilerLever, 16384}, {kLeftThrottle, -4096}, {kRightThrottle, -4096}};
-const Keys kRelease = {{kSpoilerLever, 0}, {kLeftThrottle, 0}, {kRightThrottle, 0}};
+const Keys kHold = {{KEY_SPOILER_LEVER, 16384}, {KEY_LEFT_THROTTLE, -4096}, {KEY_RIGHT_THROTTLE, -4096}};
+const Keys kRelease = {{KEY_SPOILER_LEVER, 0}, {KEY_LEFT_THROTTLE, 0}, {KEY_RIGHT_THROTTLE, 0}};
 
 TEST(Utils, RecordsMatchThePanelsLayout) {
     host::Module module(harness::gauges_dir(), "Torvane_Utils", nullptr);
@@ -122,7 +120,8 @@ TEST(Utils, PublishesBothSwitchesWhileLoadedAndRefreshesItsFiveTokens) {
 
     host.frame();
     ASSERT_EQ(recorder.frames.size(), 1u);
-    EXPECT_EQ(recorder.frames[0].lookups, (std::vector<std::uint32_t>{848, 60, 322, 832, 769}));
+    EXPECT_EQ(recorder.frames[0].lookups, (std::vector<std::uint32_t>{VOR1_INPUT, BRAKING_CONDITION, BRAKE_APPLICATION,
+                                                                      GROUND_SPEED, PANEL_POWER}));
 
     recorder.named.clear();
     host.kill(utils);
@@ -148,10 +147,10 @@ void apply(Panel& p, const Roll& roll, bool& armed) {
         p.click(kBrakeHelpButton);
         armed = roll.armed;
     }
-    p.host.sim().set(60, roll.gate);
-    p.host.sim().set(322, roll.brakes);
-    p.host.sim().set(832, roll.speed);
-    p.host.sim().set(769, roll.power);
+    p.host.sim().set(BRAKING_CONDITION, roll.gate);
+    p.host.sim().set(BRAKE_APPLICATION, roll.brakes);
+    p.host.sim().set(GROUND_SPEED, roll.speed);
+    p.host.sim().set(PANEL_POWER, roll.power);
 }
 
 TEST(Utils, BrakingHelpHoldsTheLeversOnlyWhileEveryConditionHolds) {
@@ -178,9 +177,9 @@ TEST(Utils, BrakingHelpHoldsTheLeversOnlyWhileEveryConditionHolds) {
         // It holds the levers again at every update, and sends nothing otherwise.
         for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(p.frame_keys(), c.holds ? kHold : Keys{}) << frame;
         if (c.holds) {
-            EXPECT_EQ(p.host.sim().get(325), 16384) << "the spoilers are out";
-            EXPECT_EQ(p.host.sim().get(128), -4096);
-            EXPECT_EQ(p.host.sim().get(163), -4096);
+            EXPECT_EQ(p.host.sim().get(SPOILER_LEVER), 16384) << "the spoilers are out";
+            EXPECT_EQ(p.host.sim().get(ENGINE1_THROTTLE_LEVER), -4096);
+            EXPECT_EQ(p.host.sim().get(ENGINE2_THROTTLE_LEVER), -4096);
         }
     }
 }
@@ -204,9 +203,9 @@ TEST(Utils, BrakingHelpReleasesTheLeversOnceWhenTheRollEnds) {
         apply(p, c.after, armed);
         EXPECT_EQ(p.frame_keys(), kRelease);
         EXPECT_EQ(p.frame_keys(), Keys{}) << "released once only";
-        EXPECT_EQ(p.host.sim().get(325), 0);
-        EXPECT_EQ(p.host.sim().get(128), 0);
-        EXPECT_EQ(p.host.sim().get(163), 0);
+        EXPECT_EQ(p.host.sim().get(SPOILER_LEVER), 0);
+        EXPECT_EQ(p.host.sim().get(ENGINE1_THROTTLE_LEVER), 0);
+        EXPECT_EQ(p.host.sim().get(ENGINE2_THROTTLE_LEVER), 0);
     }
 }
 
@@ -228,11 +227,11 @@ TEST(Utils, BrakeHelpClickTogglesItsLegendOnlyWhilePowered) {
     p.host.frame();
     EXPECT_EQ(p.value(kBrakeHelpOn), 1);
     EXPECT_FALSE(p.hidden(kBrakeHelpOn));
-    p.host.sim().set(769, 0);
+    p.host.sim().set(PANEL_POWER, 0);
     p.host.frame();
     EXPECT_TRUE(p.hidden(kBrakeHelpOn));
     p.click(kBrakeHelpButton);
-    p.host.sim().set(769, 1);
+    p.host.sim().set(PANEL_POWER, 1);
     p.host.frame();
     EXPECT_EQ(p.value(kBrakeHelpOn), 0);
 }
@@ -243,7 +242,7 @@ std::string set_light(const std::string& power, const std::string& clicks) {
     Panel p;
     std::string shown;
     for (std::size_t i = 0; i < power.size(); ++i) {
-        p.host.sim().set(769, power[i] == '1' ? 1 : 0);
+        p.host.sim().set(PANEL_POWER, power[i] == '1' ? 1 : 0);
         if (i < clicks.size() && clicks[i] == 'c') p.click(kBaroSetButton);
         p.host.frame();
         EXPECT_FALSE(p.hidden(kBaroSet)) << "the SET light is never hidden";
@@ -276,7 +275,7 @@ TEST(Utils, BaroSetSendsItsEventAtEveryClick) {
     p.click(kBaroSetButton);
     ASSERT_EQ(p.recorder.keys.size(), 2u);
     for (const host::KeyEvent& k : p.recorder.keys) {
-        EXPECT_EQ(k.id, 0x10030u);
+        EXPECT_EQ(k.id, KEY_BARO_SET);
         EXPECT_EQ(k.value, 0);
     }
 }
@@ -288,7 +287,7 @@ TEST(Utils, NavAndGpsLegendsFollowTheVor1Input) {
         double nav, gps;  // images: NAV's lit legend is its first, GPS's its second
     } cases[] = {{0, 0, 0}, {1, 1, 1}};
     for (const auto& c : cases) {
-        p.host.sim().set(848, c.vor1);
+        p.host.sim().set(VOR1_INPUT, c.vor1);
         p.host.frame();
         EXPECT_EQ(p.value(kNav), c.nav) << c.vor1;
         EXPECT_EQ(p.value(kGps), c.gps) << c.vor1;
@@ -299,7 +298,7 @@ TEST(Utils, NavAndGpsLegendsFollowTheVor1Input) {
     // The button asks the simulator to swap; the legends follow at the next update.
     p.click(kVor1Input);
     ASSERT_EQ(p.recorder.keys.size(), 1u);
-    EXPECT_EQ(p.recorder.keys[0].id, 0x10347u);
+    EXPECT_EQ(p.recorder.keys[0].id, KEY_VOR1_INPUT_TOGGLE);
     EXPECT_EQ(p.recorder.keys[0].value, 0);
     EXPECT_EQ(p.value(kNav), 1) << "not before the update";
     p.host.frame();
@@ -309,7 +308,7 @@ TEST(Utils, NavAndGpsLegendsFollowTheVor1Input) {
     p.host.frame();
     EXPECT_EQ(p.value(kGps), 1);
 
-    p.host.sim().set(769, 0);
+    p.host.sim().set(PANEL_POWER, 0);
     p.host.frame();
     EXPECT_TRUE(p.hidden(kNav));
     EXPECT_TRUE(p.hidden(kGps));
@@ -332,7 +331,7 @@ TEST(Utils, SwitchesToggleTheirNamedVariablesAndLegends) {
             EXPECT_FALSE(p.hidden(c.legend));
         }
         EXPECT_TRUE(p.recorder.keys.empty());
-        p.host.sim().set(769, 0);
+        p.host.sim().set(PANEL_POWER, 0);
         p.host.frame();
         EXPECT_TRUE(p.hidden(c.legend));
         EXPECT_EQ(p.host.named().value(c.name), 1) << "power changes the light, not the switch";
@@ -347,7 +346,7 @@ TEST(Utils, PowerFlagIsTheTruncatedTokenAndLightsNeedExactlyOne) {
     for (const auto& c : cases) {
         Panel p;
         p.click(kCheckButton);
-        p.host.sim().set(769, c.power);
+        p.host.sim().set(PANEL_POWER, c.power);
         p.host.frame();
         EXPECT_EQ(!p.hidden(kCaptions), c.lit) << c.power;
         EXPECT_EQ(p.value(kCaptions), 0) << "the captions' own token is 0";
@@ -361,12 +360,14 @@ TEST(Utils, FirstDrawTurnsEverythingOff) {
     Recorder recorder;
     host.set_observer(&recorder);
     host::Gauge& utils = host.load("Torvane_Utils");
-    host.sim().set(769, 1);
+    host.sim().set(PANEL_POWER, 1);
     // Everything switched on before the panel is first drawn, on a fast braking roll.
     for (const PIXPOINT at : {kBrakeHelpButton, kCheckButton, kCalloutButton, kBaroSetButton}) {
         host.mouse(utils, host::MouseKind::Click, at);
     }
-    for (const auto& [token, value] : {std::pair{60, 1.0}, {322, 20.0}, {832, 30.0}}) host.sim().set(token, value);
+    for (const auto& [token, value] :
+         {std::pair{BRAKING_CONDITION, 1.0}, {BRAKE_APPLICATION, 20.0}, {GROUND_SPEED, 30.0}})
+        host.sim().set(token, value);
     recorder.keys.clear();
 
     host.frame();
