@@ -15,7 +15,8 @@
 
 namespace frame {
 
-// How the module derives its power flag from token 769 at every update.
+// How the module derives its power flag from PANEL_POWER (frame/tokens.h) at
+// every update.
 enum class PowerRule {
     None,       // the module has no power flag
     EqualsOne,  // 1 when the value equals 1.0, else 0
@@ -24,7 +25,7 @@ enum class PowerRule {
 
 struct Power {
     PowerRule rule = PowerRule::None;
-    const MODULE_VAR* source = nullptr;  // the refresh-table entry of token 769
+    const MODULE_VAR* source = nullptr;  // the refresh-table entry of PANEL_POWER
     int* flag = nullptr;                 // the module's power flag
 };
 
@@ -45,15 +46,19 @@ struct Module {
     const char* name = nullptr;                      // the gauge's and the module's name
     std::span<const PELEMENT_HEADER> chain = {};     // elements in draw order, root first
     MOUSERECT* mouse = nullptr;                      // the mouse rectangle list
-    std::span<MODULE_VAR> refresh = {};              // the variable refresh table, in order
+    std::span<MODULE_VAR> refresh = {};              // the variable refresh table, in order (frame/inputs.h)
     Power power = {};
     void (*derive)() = nullptr;                      // further derived values, after the power flag
     std::span<const Reset> first_draw_reset = {};
     ServiceHook services = nullptr;
 };
 
-// Each module defines this, once, at the end of its source file.
-extern const Module module;
+// Each module defines this, once, at the end of its source file, as
+// `constinit const frame::Module frame::module = {...};`. The frame reads it
+// while static objects are initialised (it links the element chain then), so
+// it must be initialised at compile time: constinit makes any other
+// initialiser a compile error.
+extern constinit const Module module;
 
 // The frame's own per-module state, exposed for the module's callbacks.
 bool powered();  // the power flag is 1

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "frame/inputs.h"
 #include "frame/tokens.h"
 #include "host/scenario.h"
 #include "tests/fixtures/Test_Frame/tokens.h"
@@ -19,6 +20,41 @@ using harness::Sound;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ---------------------------------------------------------------------------
+// Refresh tables (frame/inputs.h). What must not compile is checked by the
+// compile-fail cases in tests/compile_fail/refresh_table.cpp.
+
+// A table with an empty entry and a token listed twice, and its named inputs,
+// all initialised at compile time as a module's are.
+using Table = frame::Refresh<PANEL_POWER, 0, FIXTURE_AIRSPEED, FIXTURE_TAPE, FIXTURE_AIRSPEED>;
+constinit Table table;
+constinit const MODULE_VAR& power = table.get<PANEL_POWER>();
+constinit const MODULE_VAR& tape = table.get<FIXTURE_TAPE>();
+constinit const MODULE_VAR& first_airspeed = table.get<FIXTURE_AIRSPEED, 0>();
+constinit const MODULE_VAR& second_airspeed = table.get<FIXTURE_AIRSPEED, 1>();
+
+static_assert(Table::size == 5);
+static_assert(Table::index<PANEL_POWER>() == 0 && Table::index<FIXTURE_TAPE>() == 3);
+static_assert(Table::index<FIXTURE_AIRSPEED, 0>() == 2 && Table::index<FIXTURE_AIRSPEED, 1>() == 4);
+static_assert(Table::count(FIXTURE_AIRSPEED) == 2 && Table::count(0) == 1 && Table::count(FIXTURE_LAMP) == 0);
+static_assert(frame::Refresh<>::size == 0, "a module that reads nothing has an empty table");
+
+TEST(RefreshTable, ListsItsTokensInOrderAndNamesEachEntry) {
+    const std::span<MODULE_VAR> all = table.all();
+    ASSERT_EQ(all.size(), 5u);
+    const MODULE_VAR_ID order[] = {PANEL_POWER, 0, FIXTURE_AIRSPEED, FIXTURE_TAPE, FIXTURE_AIRSPEED};
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].id, order[i]) << "entry " << i;
+        EXPECT_EQ(all[i].var_value, 0) << "entry " << i;
+        EXPECT_EQ(all[i].var_ptr, nullptr) << "entry " << i;
+    }
+    EXPECT_EQ(&power, &all[0]);
+    EXPECT_EQ(&tape, &all[3]);
+    EXPECT_EQ(&first_airspeed, &all[2]);
+    EXPECT_EQ(&second_airspeed, &all[4]) << "each occurrence is its own entry";
+    EXPECT_TRUE(frame::Refresh<>{}.all().empty());
+}
 
 // Draw indices in Test_Frame's chain.
 enum : std::size_t { kNeedle = 2, kReadout = 3, kLabel = 4, kClicks = 5, kDerived = 6 };

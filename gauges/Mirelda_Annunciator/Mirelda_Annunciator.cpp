@@ -9,51 +9,54 @@
 #include "frame/conventions.h"
 #include "frame/elements.h"
 #include "frame/frame.h"
+#include "frame/inputs.h"
+#include "frame/tokens.h"
 #include "gauges/Mirelda_Annunciator/bitmaps.h"
 
 namespace {
 
-// Variable refresh table, in refresh order.
-MODULE_VAR refresh[] = {
-    {769}, {887}, {888}, {322}, {564}, {574}, {561}, {571}, {0},   {562}, {572}, {576},
-    {566}, {626}, {645}, {563}, {573}, {641}, {660}, {67},  {68},  {382}, {752}, {751},
-    {824}, {378}, {325}, {780}, {323}, {304}, {305}, {303}, {868}, {903}, {734},
-};
-const MODULE_VAR& power_source = refresh[0];
-const MODULE_VAR& fire_1 = refresh[1];
-const MODULE_VAR& fire_2 = refresh[2];
-const MODULE_VAR& brakes = refresh[3];
-const MODULE_VAR& failure_1 = refresh[4];
-const MODULE_VAR& failure_2 = refresh[5];
-const MODULE_VAR& oil_temp_1 = refresh[6];  // degrees Rankine
-const MODULE_VAR& oil_temp_2 = refresh[7];
-// refresh[8]: token 0, read by nothing
-const MODULE_VAR& oil_press_1 = refresh[9];  // pounds per square foot
-const MODULE_VAR& oil_press_2 = refresh[10];
-const MODULE_VAR& generator_2 = refresh[11];
-const MODULE_VAR& generator_1 = refresh[12];
-const MODULE_VAR& running_1 = refresh[13];
-const MODULE_VAR& running_2 = refresh[14];
-const MODULE_VAR& starter_1 = refresh[15];
-const MODULE_VAR& starter_2 = refresh[16];
-const MODULE_VAR& reverser_1 = refresh[17];
-const MODULE_VAR& reverser_2 = refresh[18];
-const MODULE_VAR& stall_warning = refresh[19];
-const MODULE_VAR& overspeed_warning = refresh[20];
-const MODULE_VAR& volts_flag = refresh[21];  // two-valued
-const MODULE_VAR& volts = refresh[22];
-const MODULE_VAR& amps = refresh[23];
-const MODULE_VAR& hydraulic_1 = refresh[24];
-const MODULE_VAR& vacuum = refresh[25];
-const MODULE_VAR& spoilers = refresh[26];
-// refresh[27]: token 780, refreshed only
-const MODULE_VAR& parking_brake = refresh[28];
-const MODULE_VAR& fuel_a = refresh[29];
-const MODULE_VAR& fuel_b = refresh[30];
-const MODULE_VAR& fuel_c = refresh[31];
-const MODULE_VAR& door = refresh[32];
-const MODULE_VAR& spare = refresh[33];  // lights the "---" caption
-const MODULE_VAR& hydraulic_2 = refresh[34];
+// Variable refresh table, in refresh order, and the inputs read by name.
+// The empty entry and TOKEN_780 are refreshed only.
+frame::Refresh<PANEL_POWER, ENGINE1_FIRE, ENGINE2_FIRE, BRAKE_APPLICATION, ENGINE1_FAILURE, ENGINE2_FAILURE,
+               ENGINE1_OIL_TEMPERATURE, ENGINE2_OIL_TEMPERATURE, 0, ENGINE1_OIL_PRESSURE, ENGINE2_OIL_PRESSURE,
+               ENGINE2_GENERATOR, ENGINE1_GENERATOR, ENGINE1_N1, ENGINE2_N1, ENGINE1_STARTER, ENGINE2_STARTER,
+               ENGINE1_REVERSER, ENGINE2_REVERSER, STALL_WARNING, OVERSPEED_WARNING, ELECTRICAL_CONDITION,
+               BATTERY_VOLTAGE, ELECTRICAL_LOAD, HYDRAULIC_CONDITION, VACUUM_CONDITION, SPOILER_LEVER, TOKEN_780,
+               PARKING_BRAKE, FUEL_TANK_LEFT, FUEL_TANK_MIDDLE, FUEL_TANK_RIGHT, DOOR_OPEN, TOKEN_903,
+               ENGINE2_HYDRAULIC_PRESSURE>
+    refresh;
+const MODULE_VAR& fire_1 = refresh.get<ENGINE1_FIRE>();
+const MODULE_VAR& fire_2 = refresh.get<ENGINE2_FIRE>();
+const MODULE_VAR& brakes = refresh.get<BRAKE_APPLICATION>();
+const MODULE_VAR& failure_1 = refresh.get<ENGINE1_FAILURE>();
+const MODULE_VAR& failure_2 = refresh.get<ENGINE2_FAILURE>();
+const MODULE_VAR& oil_temp_1 = refresh.get<ENGINE1_OIL_TEMPERATURE>();  // degrees Rankine
+const MODULE_VAR& oil_temp_2 = refresh.get<ENGINE2_OIL_TEMPERATURE>();
+const MODULE_VAR& oil_press_1 = refresh.get<ENGINE1_OIL_PRESSURE>();  // pounds per square foot
+const MODULE_VAR& oil_press_2 = refresh.get<ENGINE2_OIL_PRESSURE>();
+const MODULE_VAR& generator_2 = refresh.get<ENGINE2_GENERATOR>();
+const MODULE_VAR& generator_1 = refresh.get<ENGINE1_GENERATOR>();
+const MODULE_VAR& running_1 = refresh.get<ENGINE1_N1>();
+const MODULE_VAR& running_2 = refresh.get<ENGINE2_N1>();
+const MODULE_VAR& starter_1 = refresh.get<ENGINE1_STARTER>();
+const MODULE_VAR& starter_2 = refresh.get<ENGINE2_STARTER>();
+const MODULE_VAR& reverser_1 = refresh.get<ENGINE1_REVERSER>();
+const MODULE_VAR& reverser_2 = refresh.get<ENGINE2_REVERSER>();
+const MODULE_VAR& stall_warning = refresh.get<STALL_WARNING>();
+const MODULE_VAR& overspeed_warning = refresh.get<OVERSPEED_WARNING>();
+const MODULE_VAR& volts_flag = refresh.get<ELECTRICAL_CONDITION>();  // two-valued
+const MODULE_VAR& volts = refresh.get<BATTERY_VOLTAGE>();
+const MODULE_VAR& amps = refresh.get<ELECTRICAL_LOAD>();
+const MODULE_VAR& hydraulic_1 = refresh.get<HYDRAULIC_CONDITION>();
+const MODULE_VAR& vacuum = refresh.get<VACUUM_CONDITION>();
+const MODULE_VAR& spoilers = refresh.get<SPOILER_LEVER>();
+const MODULE_VAR& parking_brake = refresh.get<PARKING_BRAKE>();
+const MODULE_VAR& fuel_a = refresh.get<FUEL_TANK_LEFT>();
+const MODULE_VAR& fuel_b = refresh.get<FUEL_TANK_MIDDLE>();
+const MODULE_VAR& fuel_c = refresh.get<FUEL_TANK_RIGHT>();
+const MODULE_VAR& door = refresh.get<DOOR_OPEN>();
+const MODULE_VAR& spare = refresh.get<TOKEN_903>();  // lights the "---" caption
+const MODULE_VAR& hydraulic_2 = refresh.get<ENGINE2_HYDRAULIC_PRESSURE>();
 
 // Caption colours, 0xBBGGRR.
 constexpr UINT32 RED = 0x0000FF;
@@ -241,12 +244,12 @@ const frame::Reset first_draw_reset[] = {power_flag, lamp_test, amps_count, test
 
 }  // namespace
 
-const frame::Module frame::module = {
+constinit const frame::Module frame::module = {
     .name = "Mirelda_Annunciator",
     .chain = chain,
     .mouse = mouse,
-    .refresh = refresh,
-    .power = {frame::PowerRule::Truncated, &power_source, &power_flag},
+    .refresh = refresh.all(),
+    .power = {frame::PowerRule::Truncated, &refresh.get<PANEL_POWER>(), &power_flag},
     .derive = derive,
     .first_draw_reset = first_draw_reset,
     .services = services,

@@ -15,39 +15,39 @@
 #include "frame/elements.h"
 #include "frame/events.h"
 #include "frame/frame.h"
+#include "frame/inputs.h"
 #include "frame/tokens.h"
 #include "gauges/Torvane_Autopilot/bitmaps.h"
 
 namespace {
 
-// Variable refresh table, in refresh order.
-MODULE_VAR refresh[] = {
-    {123},  // refreshed only
-    {117},  // Mach hold: the speed knob's choice; hides the IAS target
-    {115},  // airspeed hold: hides the Mach target
-    {116},  // selected airspeed
-    {118},  // selected Mach number
-    {792},  // flight director: decides the disengage sequence's first event
-    {109},  // selected altitude
-    {120},  // selected vertical speed, signed
-    {103},  // autopilot engaged: the AP button's choice
-    {105},  // refreshed only
-    {769},  // panel power
-    {0},    // an empty entry, refreshed like the others
-    {854},  // selected course
-    {107},  // selected heading
-};
-const MODULE_VAR& mach_hold = refresh[1];
-const MODULE_VAR& airspeed_hold = refresh[2];
-const MODULE_VAR& selected_airspeed = refresh[3];
-const MODULE_VAR& selected_mach = refresh[4];
-const MODULE_VAR& flight_director = refresh[5];
-const MODULE_VAR& selected_altitude = refresh[6];
-const MODULE_VAR& selected_vertical_speed = refresh[7];
-const MODULE_VAR& autopilot_engaged = refresh[8];
-MODULE_VAR& power_source = refresh[10];
-const MODULE_VAR& selected_course = refresh[12];
-const MODULE_VAR& selected_heading = refresh[13];
+// Variable refresh table, in refresh order, and the inputs read by name.
+// TOKEN_123, AUTOPILOT_NAV_HOLD and the empty entry are refreshed only.
+frame::Refresh<TOKEN_123,
+               AUTOPILOT_MACH_HOLD,                // the speed knob's choice; hides the IAS target
+               AUTOPILOT_AIRSPEED_HOLD,            // hides the Mach target
+               AUTOPILOT_SELECTED_AIRSPEED,
+               AUTOPILOT_SELECTED_MACH,
+               FLIGHT_DIRECTOR_ACTIVE,             // decides the disengage sequence's first event
+               AUTOPILOT_SELECTED_ALTITUDE,
+               AUTOPILOT_SELECTED_VERTICAL_SPEED,  // signed
+               AUTOPILOT_ENGAGED,                  // the AP button's choice
+               AUTOPILOT_NAV_HOLD,
+               PANEL_POWER,
+               0,
+               SELECTED_COURSE,
+               AUTOPILOT_SELECTED_HEADING>
+    refresh;
+const MODULE_VAR& mach_hold = refresh.get<AUTOPILOT_MACH_HOLD>();
+const MODULE_VAR& airspeed_hold = refresh.get<AUTOPILOT_AIRSPEED_HOLD>();
+const MODULE_VAR& selected_airspeed = refresh.get<AUTOPILOT_SELECTED_AIRSPEED>();
+const MODULE_VAR& selected_mach = refresh.get<AUTOPILOT_SELECTED_MACH>();
+const MODULE_VAR& flight_director = refresh.get<FLIGHT_DIRECTOR_ACTIVE>();
+const MODULE_VAR& selected_altitude = refresh.get<AUTOPILOT_SELECTED_ALTITUDE>();
+const MODULE_VAR& selected_vertical_speed = refresh.get<AUTOPILOT_SELECTED_VERTICAL_SPEED>();
+const MODULE_VAR& autopilot_engaged = refresh.get<AUTOPILOT_ENGAGED>();
+const MODULE_VAR& selected_course = refresh.get<SELECTED_COURSE>();
+const MODULE_VAR& selected_heading = refresh.get<AUTOPILOT_SELECTED_HEADING>();
 
 // Module state.
 int power_flag;
@@ -277,11 +277,11 @@ const frame::Reset first_draw_reset[] = {power_flag, mach_selected, ap_off_armed
 
 }  // namespace
 
-const frame::Module frame::module = {
+constinit const frame::Module frame::module = {
     .name = "Torvane_Autopilot",
     .chain = chain,
     .mouse = mouse,
-    .refresh = refresh,
-    .power = {frame::PowerRule::EqualsOne, &power_source, &power_flag},
+    .refresh = refresh.all(),
+    .power = {frame::PowerRule::EqualsOne, &refresh.get<PANEL_POWER>(), &power_flag},
     .first_draw_reset = first_draw_reset,
 };

@@ -3,9 +3,13 @@
 // no moving parts, texts or click areas, reads nothing and ignores power.
 #include "frame/elements.h"
 #include "frame/frame.h"
+#include "frame/inputs.h"
 #include "gauges/Torvane_Background2/bitmaps.h"
 
 namespace {
+
+// Variable refresh table: empty, as nothing here changes.
+frame::Refresh<> refresh;
 
 // Element chain, in draw order.
 ELEMENT_STATIC_IMAGE plate = frame::static_image(BMP_PLATE, {0, 0});
@@ -20,8 +24,9 @@ MOUSERECT mouse[] = {
 
 }  // namespace
 
-const frame::Module frame::module = {
+constinit const frame::Module frame::module = {
     .name = "Torvane_Background2",
     .chain = chain,
     .mouse = mouse,
+    .refresh = refresh.all(),
 };

@@ -11,17 +11,18 @@
 #include "frame/elements.h"
 #include "frame/events.h"
 #include "frame/frame.h"
+#include "frame/inputs.h"
+#include "frame/tokens.h"
 #include "gauges/Torvane_Utils/bitmaps.h"
 
 namespace {
 
-// Variable refresh table, in refresh order.
-MODULE_VAR refresh[] = {{848}, {60}, {322}, {832}, {769}};
-const MODULE_VAR& vor1_input = refresh[0];    // 0 NAV, 1 GPS
-const MODULE_VAR& brake_gate = refresh[1];    // a two-valued condition that must be 1
-const MODULE_VAR& brakes = refresh[2];        // brake application
-const MODULE_VAR& ground_speed = refresh[3];  // metres per second
-const MODULE_VAR& power_source = refresh[4];
+// Variable refresh table, in refresh order, and the inputs read by name.
+frame::Refresh<VOR1_INPUT, BRAKING_CONDITION, BRAKE_APPLICATION, GROUND_SPEED, PANEL_POWER> refresh;
+const MODULE_VAR& vor1_input = refresh.get<VOR1_INPUT>();         // 0 NAV, 1 GPS
+const MODULE_VAR& brake_gate = refresh.get<BRAKING_CONDITION>();  // a two-valued condition that must be 1
+const MODULE_VAR& brakes = refresh.get<BRAKE_APPLICATION>();
+const MODULE_VAR& ground_speed = refresh.get<GROUND_SPEED>();  // metres per second
 
 // Event values.
 constexpr UINT32 SPOILERS_EXTENDED = 16384;
@@ -151,12 +152,12 @@ const frame::Reset first_draw_reset[] = {
 
 }  // namespace
 
-const frame::Module frame::module = {
+constinit const frame::Module frame::module = {
     .name = "Torvane_Utils",
     .chain = chain,
     .mouse = mouse,
-    .refresh = refresh,
-    .power = {frame::PowerRule::Truncated, &power_source, &power_flag},
+    .refresh = refresh.all(),
+    .power = {frame::PowerRule::Truncated, &refresh.get<PANEL_POWER>(), &power_flag},
     .derive = derive,
     .first_draw_reset = first_draw_reset,
     .services = services,
