@@ -3,39 +3,36 @@
 // the engine table below them, fuel flow, endurance, range and tanks in the
 // middle, spoilers, flaps, trims, gear and battery on the right. Engine 1 is
 // always on the left. Everything but the background goes dark without panel
-// power; it has no click areas and sends nothing.
+// power; it has no click areas (its mouse list is the shared tooltip) and
+// sends nothing.
 //
-// The callbacks it shares with Torvane_MiniEICAS are in eicas.h / eicas.cpp.
+// The callbacks, state and refresh entries it shares with Torvane_MiniEICAS
+// are in gauges/EngineDisplay/.
 #include <iterator>
 
 #include "frame/conventions.h"
 #include "frame/elements.h"
 #include "frame/frame.h"
+#include "frame/inputs.h"
+#include "frame/tokens.h"
+#include "gauges/EngineDisplay/engine_display.h"
 #include "gauges/Torvane_EICAS/bitmaps.h"
-#include "gauges/Torvane_EICAS/eicas.h"
 
-using namespace eicas;
+using namespace engine_display;
 
-// ---------------------------------------------------------------------------
-// Variable refresh table, in refresh order (positions named in eicas.h).
-
-MODULE_VAR eicas::refresh[] = {
-    {631}, {650}, {561}, {571}, {567}, {577}, {562}, {572},  //  1- 8 ITT, oil temperature, EGT, oil pressure
-    {791}, {638}, {657}, {61},  {328}, {329}, {352}, {769},  //  9-16 fuel, fuel flows, flap handle, power
-    {0},   {750}, {626}, {645}, {128}, {163}, {627}, {646},  // 17-24 N1, throttles, N2
-    {624}, {643}, {644}, {642}, {304}, {305}, {303}, {752},  // 25-32 tanks, battery voltage
-    {751}, {907}, {326}, {325}, {327}, {350}, {800}, {783},  // 33-40 load, flap angle, spoilers, elevator trim
-    {787}, {785}, {332}, {333}, {334}, {734}, {764}, {763},  // 41-48 trims, gear, engine 2 hydraulics and generator
-    {761}, {732}, {762}, {832}, {903}, {632},                // 49-54 engine 1 generator and hydraulics, ground speed
-};
-static_assert(std::size(eicas::refresh) == 54);
+namespace {
 
 // ---------------------------------------------------------------------------
-// Module state
+// Variable refresh table, in refresh order: the entries both engine displays
+// refresh, then one of its own, refreshed only.
 
-int eicas::power_flag;
-int eicas::flap_degrees;
-int eicas::flap_detent;
+engine_display::Refresh<TOKEN_632> refresh;
+static_assert(decltype(refresh)::size == 54);
+
+}  // namespace
+
+// The shared callbacks read their inputs from it.
+constinit const std::span<MODULE_VAR> engine_display::refresh_table = refresh.all();
 
 namespace {
 
@@ -44,53 +41,53 @@ namespace {
 
 // Endurance: fuel on board over the total flow, in hours. The range rows use
 // this quotient itself, not the limited endurance readout.
-double endurance_hours() { return value(fuel_on_board) / (value(fuel_flow_1) + value(fuel_flow_2)); }
-double range_km() { return (3.6 * value(ground_speed)) * endurance_hours(); }
-double range_nm() { return (3.6 * value(ground_speed) * 0.5399568) * endurance_hours(); }
+double endurance_hours() { return at<FUEL_ON_BOARD>() / (at<ENGINE1_FUEL_FLOW>() + at<ENGINE2_FUEL_FLOW>()); }
+double range_km() { return (3.6 * at<GROUND_SPEED>()) * endurance_hours(); }
+double range_nm() { return (3.6 * at<GROUND_SPEED>() * 0.5399568) * endurance_hours(); }
 
 // Readouts: value, limits, format.
-constexpr Readout n1_1_text{at<n1_1>, {0, 110}, "%03.0f"};
-constexpr Readout n1_2_text{at<n1_2>, {0, 110}, "%03.0f"};
-constexpr Readout itt_1_text{celsius<itt_1>, {0, 1100}, "%03.0f"};
-constexpr Readout itt_2_text{celsius<itt_2>, {0, 1100}, "%03.0f"};
-constexpr Readout n2_1_text{at<n2_1>, {0, 110}, "%03.0f"};
-constexpr Readout n2_2_text{at<n2_2>, {0, 110}, "%03.0f"};
-constexpr Readout egt_1_text{celsius<egt_1>, {0, 999}, "%03.0f"};
-constexpr Readout egt_2_text{celsius<egt_2>, {0, 999}, "%03.0f"};
-constexpr Readout oil_temperature_1_text{celsius<oil_temperature_1>, {0, 99}, "%02.0f"};
-constexpr Readout oil_temperature_2_text{celsius<oil_temperature_2>, {0, 99}, "%02.0f"};
-constexpr Readout oil_pressure_1_text{psi<oil_pressure_1>, {0, 99}, "%02.0f"};
-constexpr Readout oil_pressure_2_text{psi<oil_pressure_2>, {0, 99}, "%02.0f"};
-constexpr Readout generator_voltage_1_text{at<generator_voltage_1>, unlimited, "%04.1f"};
-constexpr Readout generator_voltage_2_text{at<generator_voltage_2>, unlimited, "%04.1f"};
-constexpr Readout generator_current_1_text{at<generator_current_1>, unlimited, "%04.1f"};
-constexpr Readout generator_current_2_text{at<generator_current_2>, unlimited, "%04.1f"};
-constexpr Readout hydraulic_pressure_1_text{psi<hydraulic_pressure_1>, unlimited, "%04.0f"};
-constexpr Readout hydraulic_pressure_2_text{psi<hydraulic_pressure_2>, unlimited, "%04.0f"};
-constexpr Readout battery_voltage_text{at<battery_voltage>, unlimited, "%5.1f"};
-constexpr Readout electrical_load_text{at<electrical_load>, unlimited, "%5.1f"};
-constexpr Readout fuel_flow_1_text{at<fuel_flow_1>, {0, 99999}, "%05.0f"};
-constexpr Readout fuel_flow_2_text{at<fuel_flow_2>, {0, 99999}, "%05.0f"};
+constexpr Readout n1_1_text{at<ENGINE1_N1>, {0, 110}, "%03.0f"};
+constexpr Readout n1_2_text{at<ENGINE2_N1>, {0, 110}, "%03.0f"};
+constexpr Readout itt_1_text{celsius<ENGINE1_ITT>, {0, 1100}, "%03.0f"};
+constexpr Readout itt_2_text{celsius<ENGINE2_ITT>, {0, 1100}, "%03.0f"};
+constexpr Readout n2_1_text{at<ENGINE1_N2>, {0, 110}, "%03.0f"};
+constexpr Readout n2_2_text{at<ENGINE2_N2>, {0, 110}, "%03.0f"};
+constexpr Readout egt_1_text{celsius<ENGINE1_EGT>, {0, 999}, "%03.0f"};
+constexpr Readout egt_2_text{celsius<ENGINE2_EGT>, {0, 999}, "%03.0f"};
+constexpr Readout oil_temperature_1_text{celsius<ENGINE1_OIL_TEMPERATURE>, {0, 99}, "%02.0f"};
+constexpr Readout oil_temperature_2_text{celsius<ENGINE2_OIL_TEMPERATURE>, {0, 99}, "%02.0f"};
+constexpr Readout oil_pressure_1_text{psi<ENGINE1_OIL_PRESSURE>, {0, 99}, "%02.0f"};
+constexpr Readout oil_pressure_2_text{psi<ENGINE2_OIL_PRESSURE>, {0, 99}, "%02.0f"};
+constexpr Readout generator_voltage_1_text{at<ENGINE1_GENERATOR_VOLTAGE>, unlimited, "%04.1f"};
+constexpr Readout generator_voltage_2_text{at<ENGINE2_GENERATOR_VOLTAGE>, unlimited, "%04.1f"};
+constexpr Readout generator_current_1_text{at<ENGINE1_GENERATOR_CURRENT>, unlimited, "%04.1f"};
+constexpr Readout generator_current_2_text{at<ENGINE2_GENERATOR_CURRENT>, unlimited, "%04.1f"};
+constexpr Readout hydraulic_pressure_1_text{psi<ENGINE1_HYDRAULIC_PRESSURE>, unlimited, "%04.0f"};
+constexpr Readout hydraulic_pressure_2_text{psi<ENGINE2_HYDRAULIC_PRESSURE>, unlimited, "%04.0f"};
+constexpr Readout battery_voltage_text{at<BATTERY_VOLTAGE>, unlimited, "%5.1f"};
+constexpr Readout electrical_load_text{at<ELECTRICAL_LOAD>, unlimited, "%5.1f"};
+constexpr Readout fuel_flow_1_text{at<ENGINE1_FUEL_FLOW>, {0, 99999}, "%05.0f"};
+constexpr Readout fuel_flow_2_text{at<ENGINE2_FUEL_FLOW>, {0, 99999}, "%05.0f"};
 constexpr Readout endurance_text{endurance_hours, {0, 99.99f}, "%05.2f"};
 constexpr Readout range_km_text{range_km, {0, 99999}, "%05.0f"};
 constexpr Readout range_nm_text{range_nm, {0, 99999}, "%05.0f"};
-constexpr Readout tank_left_text{at<tank_left>, {0, 1500}, "%04.0f"};
-constexpr Readout tank_middle_text{at<tank_middle>, {0, 1500}, "%04.0f"};
-constexpr Readout tank_right_text{at<tank_right>, {0, 1500}, "%04.0f"};
-constexpr Readout rudder_trim_plus{degrees_from_radians<rudder_trim>, trim_limits, "+%04.1f", Shown::at_or_above_zero};
-constexpr Readout rudder_trim_minus{degrees_from_radians<rudder_trim>, trim_limits, "%05.1f", Shown::below_zero};
-constexpr Readout aileron_trim_plus{degrees_from_radians<aileron_trim>, aileron_trim_limits, "+%04.1f",
+constexpr Readout tank_left_text{at<FUEL_TANK_LEFT>, {0, 1500}, "%04.0f"};
+constexpr Readout tank_middle_text{at<FUEL_TANK_MIDDLE>, {0, 1500}, "%04.0f"};
+constexpr Readout tank_right_text{at<FUEL_TANK_RIGHT>, {0, 1500}, "%04.0f"};
+constexpr Readout rudder_trim_plus{degrees_from_radians<RUDDER_TRIM>, trim_limits, "+%04.1f", Shown::at_or_above_zero};
+constexpr Readout rudder_trim_minus{degrees_from_radians<RUDDER_TRIM>, trim_limits, "%05.1f", Shown::below_zero};
+constexpr Readout aileron_trim_plus{degrees_from_radians<AILERON_TRIM>, aileron_trim_limits, "+%04.1f",
                                     Shown::at_or_above_zero};
-constexpr Readout aileron_trim_minus{degrees_from_radians<aileron_trim>, aileron_trim_limits, "%05.1f",
+constexpr Readout aileron_trim_minus{degrees_from_radians<AILERON_TRIM>, aileron_trim_limits, "%05.1f",
                                      Shown::below_zero};
 
 // Bars: value and range of positions. The bars stop where their windows end;
 // the readouts beside them go on.
-constexpr Bar fuel_flow_1_bar{at<fuel_flow_1>, 0, 50000};
-constexpr Bar fuel_flow_2_bar{at<fuel_flow_2>, 0, 50000};
-constexpr Bar tank_left_bar{at<tank_left>, 0, 1500};
-constexpr Bar tank_middle_bar{at<tank_middle>, 0, 1500};
-constexpr Bar tank_right_bar{at<tank_right>, 0, 1500};
+constexpr Bar fuel_flow_1_bar{at<ENGINE1_FUEL_FLOW>, 0, 50000};
+constexpr Bar fuel_flow_2_bar{at<ENGINE2_FUEL_FLOW>, 0, 50000};
+constexpr Bar tank_left_bar{at<FUEL_TANK_LEFT>, 0, 1500};
+constexpr Bar tank_middle_bar{at<FUEL_TANK_MIDDLE>, 0, 1500};
+constexpr Bar tank_right_bar{at<FUEL_TANK_RIGHT>, 0, 1500};
 
 // Captions, each with the spaces that push its trailing number out of sight.
 constexpr auto n1_caption = caption<191>("N1");
@@ -151,17 +148,17 @@ ELEMENT_ICON scales = frame::icon(BMP_OVERLAY, {0, 0}, 2, 0, overlay);
 // N1 and ITT dials.
 ELEMENT_STRING n1_1_readout = value_at({90, 25}, readout<n1_1_text>);
 ELEMENT_STRING n1_2_readout = value_at({218, 25}, readout<n1_2_text>);
-ELEMENT_NEEDLE n1_1_needle = frame::needle(BMP_N1_NEEDLE_1, {74, 77}, needle_pivot, 0, needle<at<n1_1>>, n1_1_dial);
-ELEMENT_NEEDLE n1_2_needle = frame::needle(BMP_N1_NEEDLE_2, {203, 77}, needle_pivot, 0, needle<at<n1_2>>, n1_2_dial);
+ELEMENT_NEEDLE n1_1_needle = frame::needle(BMP_N1_NEEDLE_1, {74, 77}, needle_pivot, 0, needle<at<ENGINE1_N1>>, n1_1_dial);
+ELEMENT_NEEDLE n1_2_needle = frame::needle(BMP_N1_NEEDLE_2, {203, 77}, needle_pivot, 0, needle<at<ENGINE2_N1>>, n1_2_dial);
 ELEMENT_NEEDLE throttle_1_marker = frame::needle(BMP_THROTTLE_MARKER_1, {74, 77}, needle_pivot, 0,
-                                                 needle<not_negative<throttle_1>>, throttle_1_dial);
+                                                 needle<not_negative<ENGINE1_THROTTLE_LEVER>>, throttle_1_dial);
 ELEMENT_NEEDLE throttle_2_marker = frame::needle(BMP_THROTTLE_MARKER_2, {203, 77}, needle_pivot, 0,
-                                                 needle<not_negative<throttle_2>>, throttle_2_dial);
+                                                 needle<not_negative<ENGINE2_THROTTLE_LEVER>>, throttle_2_dial);
 ELEMENT_STRING itt_1_readout = value_at({90, 168}, readout<itt_1_text>);
 ELEMENT_STRING itt_2_readout = value_at({216, 168}, readout<itt_2_text>);
-ELEMENT_NEEDLE itt_1_needle = frame::needle(BMP_ITT_NEEDLE_1, {73, 216}, needle_pivot, 0, needle<celsius<itt_1>>,
+ELEMENT_NEEDLE itt_1_needle = frame::needle(BMP_ITT_NEEDLE_1, {73, 216}, needle_pivot, 0, needle<celsius<ENGINE1_ITT>>,
                                             itt_1_dial);
-ELEMENT_NEEDLE itt_2_needle = frame::needle(BMP_ITT_NEEDLE_2, {202, 216}, needle_pivot, 0, needle<celsius<itt_2>>,
+ELEMENT_NEEDLE itt_2_needle = frame::needle(BMP_ITT_NEEDLE_2, {202, 216}, needle_pivot, 0, needle<celsius<ENGINE2_ITT>>,
                                             itt_2_dial);
 // Engine table: engine 1 left of the captions, engine 2 right of them.
 ELEMENT_STRING n2_1_readout = value_at({38, 299}, readout<n2_1_text>);
@@ -222,9 +219,9 @@ ELEMENT_STRING rudder_trim_minus_readout = value_at({592, 199}, readout<rudder_t
 ELEMENT_STRING aileron_trim_plus_readout = value_at({590, 224}, readout<aileron_trim_plus>);
 ELEMENT_STRING aileron_trim_minus_readout = value_at({592, 224}, readout<aileron_trim_minus>);
 // Gear and battery.
-ELEMENT_ICON left_gear_icon = frame::icon(BMP_LEFT_GEAR, {497, 341}, 3, 0, gear<left_gear>);
-ELEMENT_ICON nose_gear_icon = frame::icon(BMP_NOSE_GEAR, {538, 307}, 3, 0, gear<nose_gear>);
-ELEMENT_ICON right_gear_icon = frame::icon(BMP_RIGHT_GEAR, {580, 341}, 3, 0, gear<right_gear>);
+ELEMENT_ICON left_gear_icon = frame::icon(BMP_LEFT_GEAR, {497, 341}, 3, 0, gear<LEFT_GEAR_POSITION>);
+ELEMENT_ICON nose_gear_icon = frame::icon(BMP_NOSE_GEAR, {538, 307}, 3, 0, gear<NOSE_GEAR_POSITION>);
+ELEMENT_ICON right_gear_icon = frame::icon(BMP_RIGHT_GEAR, {580, 341}, 3, 0, gear<RIGHT_GEAR_POSITION>);
 ELEMENT_STRING battery_voltage_readout = value_at({590, 424}, readout<battery_voltage_text>);
 ELEMENT_STRING electrical_load_readout = value_at({590, 449}, readout<electrical_load_text>);
 // Captions.
@@ -337,25 +334,13 @@ PELEMENT_HEADER const chain[] = {
 };
 static_assert(std::size(chain) == 81);
 
-// ---------------------------------------------------------------------------
-// Mouse rectangle list: a tooltip and no click areas.
-
-MOUSERECT mouse[] = {
-    frame::mouse_parent(),
-    frame::mouse_tooltip("EICAS"),
-    frame::mouse_end_parent(),
-    frame::mouse_end(),
-};
-
-const frame::Reset first_draw_reset[] = {flap_degrees, flap_detent, power_flag};
-
 }  // namespace
 
 constinit const frame::Module frame::module = {
     .name = "Torvane_EICAS",
     .chain = chain,
-    .mouse = mouse,
-    .refresh = eicas::refresh,
-    .power = {frame::PowerRule::EqualsOne, &eicas::refresh[panel_power - 1], &power_flag},
-    .first_draw_reset = first_draw_reset,
+    .mouse = engine_display::mouse,
+    .refresh = refresh.all(),
+    .power = {frame::PowerRule::EqualsOne, &refresh.get<PANEL_POWER>(), &power_flag},
+    .first_draw_reset = engine_display::first_draw_reset,
 };

@@ -15,12 +15,12 @@
 #include "art/scale.h"
 #include "art/shapes.h"
 #include "art/tape.h"
+#include "gauges/EngineDisplay/column_art.h"
 #include "gauges/Torvane_EICAS/bitmaps.h"
-#include "gauges/Torvane_EICAS/column_art.h"
 
 namespace {
 
-using namespace eicas_art;
+using namespace engine_display_art;
 using art::Calibration;
 using art::pixel_centre;
 
@@ -150,7 +150,7 @@ void needle(art::Canvas& c) {
 // towards the pivot at (5, 5).
 void marker(art::Canvas& c) { art::fill_area(c, art::triangle({62, 5.5}, 270, 11, 9), art::Rgb{255, 255, 255}); }
 
-const art::Bitmap bitmaps[] = {
+constexpr art::Bitmap own[] = {
     {BMP_BACKGROUND, 660, 484, art::Depth::Palette8, transparent},
     {BMP_OVERLAY, 660, 484, art::Depth::Palette8, overlay},
     {BMP_OVERLAY + 1, 6, 6, art::Depth::Palette8, transparent},
@@ -164,31 +164,14 @@ const art::Bitmap bitmaps[] = {
     {BMP_FUEL_FLOW_BAR_1 + 1, 8, 74, art::Depth::Palette8, bar_window},
     {BMP_FUEL_FLOW_BAR_2, 8, 148, art::Depth::Palette8, bar_strip},
     {BMP_FUEL_FLOW_BAR_2 + 1, 8, 74, art::Depth::Palette8, bar_window},
-    {BMP_LEFT_SPOILER_BAR, 8, 148, art::Depth::Palette8, bar_strip},
-    {BMP_LEFT_SPOILER_BAR + 1, 8, 74, art::Depth::Palette8, bar_window},
-    {BMP_RIGHT_SPOILER_BAR, 8, 148, art::Depth::Palette8, bar_strip},
-    {BMP_RIGHT_SPOILER_BAR + 1, 8, 74, art::Depth::Palette8, bar_window},
-    {BMP_FLAP_BAR, 8, 148, art::Depth::Palette8, flap_strip},
-    {BMP_FLAP_BAR + 1, 8, 74, art::Depth::Palette8, bar_window},
     {BMP_TANK_BAR_LEFT, 8, 220, art::Depth::Palette8, bar_strip},
     {BMP_TANK_BAR_LEFT + 1, 8, 110, art::Depth::Palette8, bar_window},
     {BMP_TANK_BAR_MIDDLE, 8, 220, art::Depth::Palette8, bar_strip},
     {BMP_TANK_BAR_MIDDLE + 1, 8, 110, art::Depth::Palette8, bar_window},
     {BMP_TANK_BAR_RIGHT, 8, 220, art::Depth::Palette8, bar_strip},
     {BMP_TANK_BAR_RIGHT + 1, 8, 110, art::Depth::Palette8, bar_window},
-    {BMP_FLAP_POINTER, 14, 13, art::Depth::Palette8, pointer_right},
-    {BMP_SPOILER_POINTER_LEFT, 14, 13, art::Depth::Palette8, pointer_right},
-    {BMP_SPOILER_POINTER_RIGHT, 14, 13, art::Depth::Palette8, pointer_left},
-    {BMP_NOSE_GEAR, 67, 27, art::Depth::Palette8, gear_down},
-    {BMP_NOSE_GEAR + 1, 67, 27, art::Depth::Palette8, gear_transit},
-    {BMP_NOSE_GEAR + 2, 67, 27, art::Depth::Palette8, gear_up},
-    {BMP_LEFT_GEAR, 67, 27, art::Depth::Palette8, gear_down},
-    {BMP_LEFT_GEAR + 1, 67, 27, art::Depth::Palette8, gear_transit},
-    {BMP_LEFT_GEAR + 2, 67, 27, art::Depth::Palette8, gear_up},
-    {BMP_RIGHT_GEAR, 67, 27, art::Depth::Palette8, gear_down},
-    {BMP_RIGHT_GEAR + 1, 67, 27, art::Depth::Palette8, gear_transit},
-    {BMP_RIGHT_GEAR + 2, 67, 27, art::Depth::Palette8, gear_up},
 };
+constexpr auto bitmaps = with_column(own, {BMP_LEFT_SPOILER_BAR, BMP_RIGHT_SPOILER_BAR, BMP_FLAP_BAR});
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 // Bitmap resource ids of Torvane_EICAS. A moving image's window is its strip's
-// id + 1; an icon's images follow its first id.
+// id + 1; an icon's images follow its first id. The pointers and gear legends
+// have the ids both engine displays share.
 #pragma once
+
+#include "gauges/EngineDisplay/bitmaps.h"
 
 inline constexpr unsigned BMP_BACKGROUND = 0x3800;      // 660 x 484, all transparent
 inline constexpr unsigned BMP_OVERLAY = 0x4900;         // 660 x 484 scales; + 1: the unpowered 6 x 6 square
@@ -18,9 +21,3 @@ inline constexpr unsigned BMP_FLAP_BAR = 0x2400;          // white above, dark b
 inline constexpr unsigned BMP_TANK_BAR_LEFT = 0x3600;     // 8 x 220 strip, 8 x 110 window
 inline constexpr unsigned BMP_TANK_BAR_MIDDLE = 0x2000;
 inline constexpr unsigned BMP_TANK_BAR_RIGHT = 0x2200;
-inline constexpr unsigned BMP_FLAP_POINTER = 0x3200;      // 14 x 13, pointing right
-inline constexpr unsigned BMP_SPOILER_POINTER_LEFT = 0x3400;   // pointing right, at the left bar
-inline constexpr unsigned BMP_SPOILER_POINTER_RIGHT = 0x3500;  // pointing left, at the right bar
-inline constexpr unsigned BMP_NOSE_GEAR = 0x6400;         // 67 x 27: DOWN, TRNST, UP
-inline constexpr unsigned BMP_LEFT_GEAR = 0x6500;
-inline constexpr unsigned BMP_RIGHT_GEAR = 0x6600;

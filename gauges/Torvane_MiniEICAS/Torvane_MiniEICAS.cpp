@@ -1,45 +1,40 @@
 // Torvane_MiniEICAS: the Torvane's narrow secondary engine display, 159 x 338.
 // It repeats the right-hand column of Torvane_EICAS (spoilers, flaps, the
-// elevator trim and the gear) with that display's callbacks (eicas.h), run
-// over this module's own refresh table and state. Everything but the
-// background goes dark without panel power; no click areas, no key events.
+// elevator trim and the gear) with the callbacks both displays share
+// (gauges/EngineDisplay/), run over this module's own refresh table and
+// state. Everything but the background goes dark without panel power; no
+// click areas, no key events.
 #include <iterator>
 
 #include "frame/conventions.h"
 #include "frame/elements.h"
 #include "frame/frame.h"
-#include "gauges/Torvane_EICAS/eicas.h"
+#include "frame/inputs.h"
+#include "frame/tokens.h"
+#include "gauges/EngineDisplay/engine_display.h"
 #include "gauges/Torvane_MiniEICAS/bitmaps.h"
 
-using namespace eicas;
-
-// ---------------------------------------------------------------------------
-// Variable refresh table: the EICAS's entries 1 to 53, in the same order
-// (positions named in eicas.h). Only power, spoilers, flaps, elevator trim
-// and gear are read here; the rest are refreshed all the same.
-
-MODULE_VAR eicas::refresh[] = {
-    {631}, {650}, {561}, {571}, {567}, {577}, {562}, {572},  //  1- 8
-    {791}, {638}, {657}, {61},  {328}, {329}, {352}, {769},  //  9-16 flap handle, power
-    {0},   {750}, {626}, {645}, {128}, {163}, {627}, {646},  // 17-24
-    {624}, {643}, {644}, {642}, {304}, {305}, {303}, {752},  // 25-32
-    {751}, {907}, {326}, {325}, {327}, {350}, {800}, {783},  // 33-40 flap angle, spoilers, elevator trim
-    {787}, {785}, {332}, {333}, {334}, {734}, {764}, {763},  // 41-48 gear
-    {761}, {732}, {762}, {832}, {903},                       // 49-53
-};
-static_assert(std::size(eicas::refresh) == 53);
-
-// ---------------------------------------------------------------------------
-// Module state
-
-int eicas::power_flag;
-int eicas::flap_degrees;
-int eicas::flap_detent;
+using namespace engine_display;
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Callbacks (the others are the EICAS's)
+// Variable refresh table: the entries both engine displays refresh, in the
+// same order, and none of its own. Only power, spoilers, flaps, elevator trim
+// and gear are read here.
+
+engine_display::Refresh<> refresh;
+static_assert(decltype(refresh)::size == 53);
+
+}  // namespace
+
+// The shared callbacks read their inputs from it.
+constinit const std::span<MODULE_VAR> engine_display::refresh_table = refresh.all();
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Callbacks (the others are the shared ones)
 
 // This overlay's images are the other way round from the EICAS's: image 0 is
 // the unpowered 6 x 6 black square, image 1 the scales.
@@ -86,9 +81,9 @@ ELEMENT_MOVING_IMAGE flap_strip = frame::moving_image(BMP_FLAP_BAR, {113, 56}, {
                                                       {.min = 40, .max = 0, .update = bar<flap_bar>});
 ELEMENT_STRING elevator_trim_plus_readout = value_at({95, 171}, readout<elevator_trim_plus>, 100);
 ELEMENT_STRING elevator_trim_minus_readout = value_at({97, 171}, readout<elevator_trim_minus>);
-ELEMENT_ICON left_gear_icon = frame::icon(BMP_LEFT_GEAR, {2, 271}, 3, 0, gear<left_gear>);
-ELEMENT_ICON nose_gear_icon = frame::icon(BMP_NOSE_GEAR, {43, 237}, 3, 0, gear<nose_gear>);
-ELEMENT_ICON right_gear_icon = frame::icon(BMP_RIGHT_GEAR, {85, 271}, 3, 0, gear<right_gear>);
+ELEMENT_ICON left_gear_icon = frame::icon(BMP_LEFT_GEAR, {2, 271}, 3, 0, gear<LEFT_GEAR_POSITION>);
+ELEMENT_ICON nose_gear_icon = frame::icon(BMP_NOSE_GEAR, {43, 237}, 3, 0, gear<NOSE_GEAR_POSITION>);
+ELEMENT_ICON right_gear_icon = frame::icon(BMP_RIGHT_GEAR, {85, 271}, 3, 0, gear<RIGHT_GEAR_POSITION>);
 ELEMENT_STRING spoiler_flaps_label = caption_at({2, 0}, label<spoiler_flaps_caption>);
 ELEMENT_STRING trim_label = caption_at({56, 147}, label<trim_caption>);
 ELEMENT_STRING elevator_label = caption_at({2, 173}, label<elevator_caption>);
@@ -117,25 +112,13 @@ PELEMENT_HEADER const chain[] = {
 };
 static_assert(std::size(chain) == 19);
 
-// ---------------------------------------------------------------------------
-// Mouse rectangle list: a tooltip and no click areas.
-
-MOUSERECT mouse[] = {
-    frame::mouse_parent(),
-    frame::mouse_tooltip("EICAS"),
-    frame::mouse_end_parent(),
-    frame::mouse_end(),
-};
-
-const frame::Reset first_draw_reset[] = {flap_degrees, flap_detent, power_flag};
-
 }  // namespace
 
 constinit const frame::Module frame::module = {
     .name = "Torvane_MiniEICAS",
     .chain = chain,
-    .mouse = mouse,
-    .refresh = eicas::refresh,
-    .power = {frame::PowerRule::EqualsOne, &eicas::refresh[panel_power - 1], &power_flag},
-    .first_draw_reset = first_draw_reset,
+    .mouse = engine_display::mouse,
+    .refresh = refresh.all(),
+    .power = {frame::PowerRule::EqualsOne, &refresh.get<PANEL_POWER>(), &power_flag},
+    .first_draw_reset = engine_display::first_draw_reset,
 };

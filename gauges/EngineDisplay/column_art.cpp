@@ -1,11 +1,11 @@
-#include "gauges/Torvane_EICAS/column_art.h"
+#include "gauges/EngineDisplay/column_art.h"
 
 #include "art/draw.h"
 #include "art/scale.h"
 #include "art/shapes.h"
 #include "art/tape.h"
 
-namespace eicas_art {
+namespace engine_display_art {
 
 namespace {
 
@@ -74,4 +74,4 @@ void column_scales(art::Canvas& c, double dx) {
     art::tape_labels(c, flaps, 0, 40, 10, beside + 8, art::HAlign::Left, numerals, white);
 }
 
-}  // namespace eicas_art
+}  // namespace engine_display_art

@@ -1,14 +1,33 @@
-// The callbacks both engine displays build, over each module's own refresh
-// table and state (eicas.h).
-#include "gauges/Torvane_EICAS/eicas.h"
+// The callbacks and state both engine displays are built from, over each
+// module's own refresh table (engine_display.h).
+#include "gauges/EngineDisplay/engine_display.h"
 
 #include <algorithm>
 
-namespace eicas {
+namespace engine_display {
 
-double spoiler_degrees() { return value(right_spoiler) / 273; }
+// ---------------------------------------------------------------------------
+// State: one copy in each module that links this file.
 
-double flap_handle_degrees() { return value(flap_handle) / 409.6; }
+int power_flag;
+int flap_degrees;
+int flap_detent;
+
+const frame::Reset first_draw_reset[3] = {flap_degrees, flap_detent, power_flag};
+
+MOUSERECT mouse[4] = {
+    frame::mouse_parent(),
+    frame::mouse_tooltip("EICAS"),
+    frame::mouse_end_parent(),
+    frame::mouse_end(),
+};
+
+// ---------------------------------------------------------------------------
+// Callbacks
+
+double spoiler_degrees() { return at<RIGHT_SPOILER>() / 273; }
+
+double flap_handle_degrees() { return at<FLAP_HANDLE>() / 409.6; }
 
 FLOAT64 show(PELEMENT_STRING element, const Readout& readout) {
     const double shown = frame::clamp(frame::narrow(readout.value()), readout.limits.lower, readout.limits.upper);
@@ -55,4 +74,4 @@ FLOAT64 gear_image(PELEMENT_ICON element, double position) {
     return image;
 }
 
-}  // namespace eicas
+}  // namespace engine_display

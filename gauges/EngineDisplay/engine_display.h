@@ -1,113 +1,100 @@
 // What the two engine displays, Torvane_EICAS and Torvane_MiniEICAS, are
-// built from: the positions in their common refresh table, the state each
-// module keeps, and the callbacks both use, written once as small row types
-// (a value, its limits, its format, its visibility) and the callbacks that
-// show a row.
+// built from: their common refresh table, the state each display keeps, and
+// the callbacks both use, written once as small row types (a value, its
+// limits, its format, its visibility) and the callbacks that show a row.
 //
-// eicas.cpp is compiled into both modules. Each module defines the refresh
-// table and the state declared here in its own file; as every module is
-// linked on its own with hidden symbols, each display keeps its own copies
-// and the two never share anything at run time.
+// engine_display.cpp is compiled once and linked into both modules, as the
+// frame is: each module file gets its own copy of the state defined there,
+// so the two displays never share anything at run time. Each module defines
+// its own refresh table (Refresh<...> below) and names it `refresh_table`.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <span>
 
 #include "frame/conventions.h"
 #include "frame/elements.h"
 #include "frame/gauges.h"
+#include "frame/inputs.h"
+#include "frame/tokens.h"
 
-namespace eicas {
+namespace engine_display {
 
 // ---------------------------------------------------------------------------
 // Refresh table
 
-// Positions in the refresh table, numbered from 1 as the table is written.
-// Both displays refresh entries 1 to 53 in this order; the EICAS adds a 54th.
-// Entries nobody reads are refreshed all the same and have no name here.
-enum Entry : std::size_t {
-    itt_1 = 1,             // token 631, degrees Rankine
-    itt_2 = 2,             // 650
-    oil_temperature_1 = 3, // 561, degrees Rankine
-    oil_temperature_2 = 4, // 571
-    egt_1 = 5,             // 567, degrees Rankine
-    egt_2 = 6,             // 577
-    oil_pressure_1 = 7,    // 562, pounds per square foot
-    oil_pressure_2 = 8,    // 572
-    fuel_on_board = 9,     // 791, pounds
-    fuel_flow_1 = 10,      // 638, pounds per hour
-    fuel_flow_2 = 11,      // 657
-    flap_handle = 13,      // 328, 0 to 16384 for 0 to 40 degrees
-    panel_power = 16,      // 769
-    n1_1 = 19,             // 626, percent
-    n1_2 = 20,             // 645
-    throttle_1 = 21,       // 128, 0 to 16384
-    throttle_2 = 22,       // 163
-    n2_1 = 23,             // 627, percent
-    n2_2 = 24,             // 646
-    tank_left = 29,        // 304, gallons
-    tank_middle = 30,      // 305
-    tank_right = 31,       // 303
-    battery_voltage = 32,  // 752, volts
-    electrical_load = 33,  // 751, amperes
-    flap_angle = 34,       // 907, degrees
-    left_spoiler = 35,     // 326, 0 to 16384
-    spoiler_lever = 36,    // 325, 0 to 16384
-    right_spoiler = 37,    // 327, 0 to 16384, 273 per degree
-    elevator_trim = 40,    // 783, radians
-    rudder_trim = 41,      // 787
-    aileron_trim = 42,     // 785
-    nose_gear = 43,        // 332, 0 up to 16384 down
-    left_gear = 44,        // 333
-    right_gear = 45,       // 334
-    hydraulic_pressure_2 = 46,  // 734, pounds per square foot
-    generator_current_2 = 47,   // 764, amperes
-    generator_voltage_2 = 48,   // 763, volts
-    generator_voltage_1 = 49,   // 761
-    hydraulic_pressure_1 = 50,  // 732
-    generator_current_1 = 51,   // 762
-    ground_speed = 52,          // 832, metres per second
+// The entries both displays refresh, in this order. Those that nothing reads
+// (the TOKEN_<n> ones and the empty entry) are refreshed all the same.
+using Common = frame::Refresh<ENGINE1_ITT, ENGINE2_ITT, ENGINE1_OIL_TEMPERATURE, ENGINE2_OIL_TEMPERATURE, ENGINE1_EGT,
+                              ENGINE2_EGT, ENGINE1_OIL_PRESSURE, ENGINE2_OIL_PRESSURE, FUEL_ON_BOARD, ENGINE1_FUEL_FLOW,
+                              ENGINE2_FUEL_FLOW, TOKEN_61, FLAP_HANDLE, TOKEN_329, TOKEN_352, PANEL_POWER, 0, TOKEN_750,
+                              ENGINE1_N1, ENGINE2_N1, ENGINE1_THROTTLE_LEVER, ENGINE2_THROTTLE_LEVER, ENGINE1_N2,
+                              ENGINE2_N2, TOKEN_624, TOKEN_643, TOKEN_644, TOKEN_642, FUEL_TANK_LEFT, FUEL_TANK_MIDDLE,
+                              FUEL_TANK_RIGHT, BATTERY_VOLTAGE, ELECTRICAL_LOAD, FLAP_ANGLE, LEFT_SPOILER, SPOILER_LEVER,
+                              RIGHT_SPOILER, TOKEN_350, TOKEN_800, ELEVATOR_TRIM, RUDDER_TRIM, AILERON_TRIM,
+                              NOSE_GEAR_POSITION, LEFT_GEAR_POSITION, RIGHT_GEAR_POSITION, ENGINE2_HYDRAULIC_PRESSURE,
+                              ENGINE2_GENERATOR_CURRENT, ENGINE2_GENERATOR_VOLTAGE, ENGINE1_GENERATOR_VOLTAGE,
+                              ENGINE1_HYDRAULIC_PRESSURE, ENGINE1_GENERATOR_CURRENT, GROUND_SPEED, TOKEN_903>;
+
+template <class Table, MODULE_VAR_ID... Own>
+struct Append;
+
+template <MODULE_VAR_ID... Tokens, MODULE_VAR_ID... Own>
+struct Append<frame::Refresh<Tokens...>, Own...> {
+    static_assert(((frame::Refresh<Tokens...>::count(Own) == 0) && ...),
+                  "a display's own entries follow the common ones and repeat none of them");
+    using type = frame::Refresh<Tokens..., Own...>;
 };
 
-// Defined by each module: its refresh table and its state (all on the
-// first-draw reset list).
-extern MODULE_VAR refresh[];
-extern int power_flag;    // 1 when token 769 equals 1.0
+// A display's refresh table: the common entries, then its own. The shared
+// callbacks find their inputs among the common entries, which lie at the
+// same places in both tables.
+template <MODULE_VAR_ID... Own>
+using Refresh = typename Append<Common, Own...>::type;
+
+// Defined by each display: its whole refresh table.
+extern const std::span<MODULE_VAR> refresh_table;
+
+// The state each display keeps, all on the first-draw reset list.
+extern int power_flag;    // 1 when PANEL_POWER equals 1.0
 extern int flap_degrees;  // the flap handle in whole degrees
 extern int flap_detent;   // 0, 10, 20, 30 or 40: where the flap pointer sits
+extern const frame::Reset first_draw_reset[3];
 
-inline double value(Entry entry) { return refresh[entry - 1].var_value; }
+// Both displays' mouse rectangle list: a tooltip and no click areas.
+extern MOUSERECT mouse[4];
 
 // ---------------------------------------------------------------------------
 // Values, as the rows below name them
 
-template <Entry E>
+template <MODULE_VAR_ID Token>
 double at() {
-    return value(E);
+    return refresh_table[Common::index<Token>()].var_value;
 }
 
 // Degrees Rankine to degrees Celsius, in this order of operations.
-template <Entry E>
+template <MODULE_VAR_ID Token>
 double celsius() {
-    return ((value(E) - 459.7) - 32) * 0.5556;
+    return ((at<Token>() - 459.7) - 32) * 0.5556;
 }
 
 // Pounds per square foot to pounds per square inch.
-template <Entry E>
+template <MODULE_VAR_ID Token>
 double psi() {
-    return value(E) * 0.00694;
+    return at<Token>() * 0.00694;
 }
 
-template <Entry E>
+template <MODULE_VAR_ID Token>
 double degrees_from_radians() {
-    return value(E) * 57.29578;
+    return at<Token>() * 57.29578;
 }
 
 // A lever's position, where a negative one counts as 0.
-template <Entry E>
+template <MODULE_VAR_ID Token>
 double not_negative() {
-    const double v = value(E);
+    const double v = at<Token>();
     return v < 0 ? 0 : v;
 }
 
@@ -202,9 +189,9 @@ FLOAT64 FSAPI flap_pointer_y(PELEMENT_SLIDER element);
 // Gear icon index: 0 DOWN, 1 TRNST (in transit), 2 UP.
 FLOAT64 gear_image(PELEMENT_ICON element, double position);
 
-template <Entry E>
+template <MODULE_VAR_ID Token>
 FLOAT64 FSAPI gear(PELEMENT_ICON element) {
-    return gear_image(element, value(E));
+    return gear_image(element, at<Token>());
 }
 
 // ---------------------------------------------------------------------------
@@ -212,10 +199,10 @@ FLOAT64 FSAPI gear(PELEMENT_ICON element) {
 
 inline constexpr Readout spoiler_readout{spoiler_degrees, unlimited, "%02.0f"};
 inline constexpr Readout flap_readout{flap_handle_degrees, unlimited, "%02.0f"};
-inline constexpr Bar spoiler_lever_pointer{at<spoiler_lever>, 0, 16384};
-inline constexpr Bar left_spoiler_bar{at<left_spoiler>, 0, 16384};
-inline constexpr Bar right_spoiler_bar{at<right_spoiler>, 0, 16384};
-inline constexpr Bar flap_bar{at<flap_angle>, 0, 40};
+inline constexpr Bar spoiler_lever_pointer{at<SPOILER_LEVER>, 0, 16384};
+inline constexpr Bar left_spoiler_bar{at<LEFT_SPOILER>, 0, 16384};
+inline constexpr Bar right_spoiler_bar{at<RIGHT_SPOILER>, 0, 16384};
+inline constexpr Bar flap_bar{at<FLAP_ANGLE>, 0, 40};
 
 // Pointers move vertically only: the spoiler pointers rise 73 pixels for a
 // full lever, the flap pointer drops 73 pixels for detent 40.
@@ -227,9 +214,9 @@ inline constexpr double flap_pointer_scale = 1.825;
 // Elevator and rudder stop at ±99.99, the aileron at ±99.9.
 inline constexpr Limits trim_limits{-99.99f, 99.99f};
 inline constexpr Limits aileron_trim_limits{-99.9f, 99.9f};
-inline constexpr Readout elevator_trim_plus{degrees_from_radians<elevator_trim>, trim_limits, "+%04.1f",
+inline constexpr Readout elevator_trim_plus{degrees_from_radians<ELEVATOR_TRIM>, trim_limits, "+%04.1f",
                                             Shown::at_or_above_zero};
-inline constexpr Readout elevator_trim_minus{degrees_from_radians<elevator_trim>, trim_limits, "%05.1f",
+inline constexpr Readout elevator_trim_minus{degrees_from_radians<ELEVATOR_TRIM>, trim_limits, "%05.1f",
                                              Shown::below_zero};
 
 // ---------------------------------------------------------------------------
@@ -244,4 +231,4 @@ constexpr ELEMENT_STRING caption_text(PIXPOINT at, SINT32 right, PSTRING_UPDATE_
     return frame::string(at, {right - at.x, 32}, {.color = 0xFF871C, .font = "Glass Gauge"}, update);
 }
 
-}  // namespace eicas
+}  // namespace engine_display
