@@ -4,8 +4,13 @@
 
 namespace frame {
 
+// An exact negative zero (a token of -0.0, or a product or quotient that
+// underflowed from below) would print as "-0" or "+-000" in a cockpit
+// readout; it is shown as zero. A negative value that only rounds to zero
+// keeps its sign ("-00.0"), and a not-a-number passes unchanged.
 void format_text(PELEMENT_STRING element, const char* format, double value) {
     if (element->string == nullptr) return;
+    if (value == 0) value = 0.0;
     std::snprintf(element->string, STRING_BUFFER_CAPACITY, format, value);
 }
 

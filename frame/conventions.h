@@ -80,7 +80,9 @@ inline void bright_only(Element* element) {
 // ---------------------------------------------------------------------------
 // Texts
 
-// Formats one double into the element's text buffer, bounded by its capacity.
+// Formats one double into the element's text buffer, bounded by its capacity;
+// an exact -0.0 is formatted as 0.0. Every readout and label below formats
+// through it.
 void format_text(PELEMENT_STRING element, const char* format, double value);
 
 // A readout: narrows the value, applies the visibility rule, formats the

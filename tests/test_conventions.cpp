@@ -125,6 +125,32 @@ TEST_F(Conventions, ReadoutsNarrowBeforeFormatting) {
     }
 }
 
+// An exact negative zero shows as zero on every formatting path; a negative
+// value that only rounds to zero keeps its minus, and a not-a-number its sign.
+TEST_F(Conventions, NegativeZeroShowsAsZero) {
+    const struct {
+        std::uint32_t token;
+        double value;
+        std::size_t element;
+        const char* text;
+    } cases[] = {
+        {FIXTURE_AIRSPEED, -0.0, kReadout, "00.0"},        // readout
+        {FIXTURE_LEVER, -0.0, kWide, "000.0"},             // clamped readout
+        {FIXTURE_HUGE, -0.0, kHuge, "0"},                  // plain format_text
+        {FIXTURE_AIRSPEED, -1e-300, kReadout, "00.0"},     // narrows to -0.0 in single precision
+        {FIXTURE_AIRSPEED, 0.0, kReadout, "00.0"},
+        {FIXTURE_LEVER, -0.04, kWide, "-00.0"},            // negative, rounds to zero
+        {FIXTURE_AIRSPEED, -0.04, kReadout, "-0.0"},
+        {FIXTURE_HUGE, -0.4, kHuge, "-0"},
+        {FIXTURE_LEVER, kNaN, kWide, "  nan"},
+        {FIXTURE_LEVER, -kNaN, kWide, " -nan"},
+    };
+    for (const auto& c : cases) {
+        frame_with({{PANEL_POWER, 1}, {c.token, c.value}});
+        EXPECT_EQ(harness::text_of(gauge, c.element), c.text) << c.value;
+    }
+}
+
 TEST_F(Conventions, ClampedReadoutLimitsTheNarrowedValue) {
     // The wide readout is clamped to [-1e300, 1e300] after narrowing: a huge
     // input narrows to infinity and is then held at the bound.

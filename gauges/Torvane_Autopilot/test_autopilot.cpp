@@ -386,6 +386,7 @@ TEST_F(Autopilot, ReadoutsFormatTheNarrowedTargets) {
         {AUTOPILOT_SELECTED_MACH, 0.125000001, kMach, "0.12"},  // narrowed to 0.125 first
         {AUTOPILOT_SELECTED_VERTICAL_SPEED, 500, kClimb, "+0500"},
         {AUTOPILOT_SELECTED_VERTICAL_SPEED, 0, kClimb, "+0000"},
+        {AUTOPILOT_SELECTED_VERTICAL_SPEED, -0.0, kClimb, "+0000"},  // level, never "+-000"
         {AUTOPILOT_SELECTED_VERTICAL_SPEED, 1500, kClimb, "+1500"},
         {AUTOPILOT_SELECTED_VERTICAL_SPEED, -100, kDescent, "-0100"},
         {AUTOPILOT_SELECTED_VERTICAL_SPEED, -500, kDescent, "-0500"},
