@@ -7,6 +7,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <tuple>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -18,6 +22,7 @@
 #include "frame/tokens.h"
 #include "host/describe.h"
 #include "host/render/renderer.h"
+#include "host/resources.h"
 #include "tests/harness.h"
 
 namespace {
@@ -101,6 +106,75 @@ TEST(AirspeedRecords, DescribeMatchesTheColumnsTables) {
         {"id":5120,"width":66,"height":7151,"bits":8}, {"id":5121,"width":66,"height":310,"bits":8},
         {"id":5632,"width":66,"height":474,"bits":8}, {"id":5633,"width":66,"height":236,"bits":8},
         {"id":6144,"width":21,"height":474,"bits":8}, {"id":6145,"width":21,"height":236,"bits":8}])"));
+}
+
+// ---------------------------------------------------------------------------
+// Art
+
+const host::Bitmap& find_bitmap(const std::vector<host::Bitmap>& bitmaps, unsigned id) {
+    const auto found = std::find_if(bitmaps.begin(), bitmaps.end(), [id](const host::Bitmap& b) { return b.id == id; });
+    if (found == bitmaps.end()) throw std::runtime_error("no bitmap " + std::to_string(id));
+    return *found;
+}
+
+std::array<int, 3> colour_at(const host::Bitmap& b, int x, int y) {
+    const std::uint8_t* p = &b.rgb[(std::size_t(y) * b.width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+// The tape is laid out from its element's range: at airspeed v the window's
+// centre row shows strip row 155 + (2678 - v) * 6841 / 2686. Every 10 knots
+// has a tick there, the low-speed band is red up to about 88 knots, and the
+// rows between the ticks are the tape's blue.
+TEST(AirspeedArt, TapeTicksAndLowSpeedBandLieWhereTheRangePutsThem) {
+    host::Module module(harness::gauges_dir(), kName, nullptr);
+    const auto bitmaps = host::read_bitmaps(module);
+    const host::Bitmap& tape = find_bitmap(bitmaps, 0x1400);
+    auto row_of = [](double v) { return 155 + (2678 - v) * 6841 / 2686; };
+    auto white = [](std::array<int, 3> c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+    auto red = [](std::array<int, 3> c) { return c[0] > 180 && c[1] < 80 && c[2] < 80; };
+    auto blue = [](std::array<int, 3> c) { return c[2] > c[0] + 30 && c[2] > c[1] + 20; };
+    constexpr int kTickColumn = 63, kLongTickColumn = 54;
+    for (const double v : {0.0, 10.0, 20.0, 880.0, 1250.0, 2690.0, 2700.0}) {
+        SCOPED_TRACE("tick for " + std::to_string(v));
+        const int row = int(std::floor(row_of(v)));
+        EXPECT_TRUE(white(colour_at(tape, kTickColumn, row)) || white(colour_at(tape, kTickColumn, row - 1)));
+        EXPECT_FALSE(white(colour_at(tape, kTickColumn, row + 4)));
+        EXPECT_FALSE(white(colour_at(tape, kTickColumn, row - 5)));
+        // Every 20 knots the tick is longer, and carries a number.
+        const bool labelled = std::fmod(v, 20) == 0;
+        EXPECT_EQ(white(colour_at(tape, kLongTickColumn, row)) || white(colour_at(tape, kLongTickColumn, row - 1)),
+                  labelled);
+    }
+    for (const double v : {3.0, 45.0, 85.0}) {
+        EXPECT_TRUE(red(colour_at(tape, 64, int(row_of(v))))) << v << " knots is in the low-speed band";
+    }
+    for (const double v : {93.0, 255.0, 1005.0}) {
+        EXPECT_TRUE(blue(colour_at(tape, 64, int(row_of(v))))) << v << " knots is clear of it";
+    }
+}
+
+// The tape's window shows the tape between the top and bottom readouts, but
+// not behind the airspeed readout's box; the windows of band and marker let
+// their strips show over the same rows.
+TEST(AirspeedArt, WindowsShowTheTapeRowsAndHideTheReadoutsBand) {
+    host::Module module(harness::gauges_dir(), kName, nullptr);
+    const auto bitmaps = host::read_bitmaps(module);
+    const std::array<int, 3> see_through{1, 1, 1};
+    const host::Bitmap& window = find_bitmap(bitmaps, 0x1401);
+    for (const auto& [x, y, open] : {std::tuple{10, 30, false}, {10, 50, true}, {10, 140, true}, {10, 160, false},
+                                     {50, 184, false}, {60, 160, true}, {65, 155, true}, {10, 270, true},
+                                     {10, 290, false}}) {
+        EXPECT_EQ(colour_at(window, x, y) == see_through, open) << "tape window at " << x << "," << y;
+    }
+    // In gauge rows: the band's window starts at 38, the marker's at 39.
+    for (const auto& [id, top] : {std::pair{0x1601u, 38}, {0x1801u, 39}}) {
+        const host::Bitmap& w = find_bitmap(bitmaps, id);
+        for (int y = 0; y < w.height; ++y) {
+            const bool over_tape = top + y >= 44 && top + y < 273;
+            EXPECT_EQ(colour_at(w, w.width - 1, y) == see_through, over_tape) << "window " << id << " row " << y;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "frame/tokens.h"
 #include "host/describe.h"
 #include "host/render/renderer.h"
+#include "host/resources.h"
 #include "tests/harness.h"
 
 namespace {
@@ -321,6 +322,33 @@ TEST_F(BackupAirspeedPicture, ReferenceMarkersSitOnTheScaleEdge) {
     const auto [bx, by] = along(direction(185), 135);
     const Picture::Rgb blue = p.at(bx, by);
     EXPECT_TRUE(blue.b > 200 && blue.r < 80) << blue.r << "," << blue.g << "," << blue.b;
+}
+
+// The dial's numbers stand along the needles' directions, inside the ticks:
+// every numbered value has ink at the number's place, and 180, 250 and 650,
+// which carry no number, have none.
+TEST_F(BackupAirspeedPicture, NumbersStandWhereTheNeedlesPointForThem) {
+    const auto bitmaps = host::read_bitmaps(gauge.module());
+    const auto dial = std::find_if(bitmaps.begin(), bitmaps.end(), [](const host::Bitmap& b) { return b.id == 0x1800; });
+    ASSERT_NE(dial, bitmaps.end());
+    auto ink_near = [&](double cx, double cy, int reach) {
+        int count = 0;
+        for (int y = int(cy) - reach; y <= int(cy) + reach; ++y) {
+            for (int x = int(cx) - reach; x <= int(cx) + reach; ++x) {
+                const std::uint8_t* p = &dial->rgb[(std::size_t(y) * dial->width + x) * 3];
+                count += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        }
+        return count;
+    };
+    for (const double v : {60.0, 80.0, 100.0, 120.0, 140.0, 160.0, 200.0, 300.0, 400.0, 500.0, 600.0, 700.0}) {
+        const auto [x, y] = along(direction(v), 98);
+        EXPECT_GT(ink_near(x, y, 4), 10) << "the number " << v << " near " << x << "," << y;
+    }
+    for (const double v : {180.0, 250.0, 650.0}) {
+        const auto [x, y] = along(direction(v), 98);
+        EXPECT_EQ(ink_near(x, y, 3), 0) << "no number at " << v;
+    }
 }
 
 // Unpowered, only the bezel: its frame and its near-black inside.
