@@ -12,7 +12,9 @@
 
 inline constexpr MODULE_VAR_ID TICK18 = 1;                              // the simulator's tick counter, +1 per frame (18 a second)
 inline constexpr MODULE_VAR_ID BRAKING_CONDITION = 60;                  // a two-valued condition the braking help needs at 1
-inline constexpr MODULE_VAR_ID TOKEN_61 = 61;                           // refreshed only
+inline constexpr MODULE_VAR_ID AIRSPEED = 61;                           // indicated airspeed, knots
+inline constexpr MODULE_VAR_ID MAXIMUM_AIRSPEED = 63;                   // maximum operating speed, 128 per knot
+inline constexpr MODULE_VAR_ID MACH = 64;                               // Mach number, 20480 per Mach (3.2 / 65536)
 inline constexpr MODULE_VAR_ID STALL_WARNING = 67;                      // 1 while the stall warning sounds
 inline constexpr MODULE_VAR_ID OVERSPEED_WARNING = 68;                  // 1 while the overspeed warning sounds
 inline constexpr MODULE_VAR_ID AUTOPILOT_ENGAGED = 103;                 // autopilot: 1 engaged, 0 disengaged
@@ -94,6 +96,7 @@ inline constexpr MODULE_VAR_ID RUDDER_TRIM = 787;                       // rudde
 inline constexpr MODULE_VAR_ID FUEL_ON_BOARD = 791;                     // total fuel on board, pounds
 inline constexpr MODULE_VAR_ID FLIGHT_DIRECTOR_ACTIVE = 792;            // flight director: 1 on
 inline constexpr MODULE_VAR_ID TOKEN_800 = 800;                         // refreshed only
+inline constexpr MODULE_VAR_ID TOKEN_817 = 817;                         // refreshed only
 inline constexpr MODULE_VAR_ID HYDRAULIC_CONDITION = 824;               // a hydraulic value (below 0.8: low)
 inline constexpr MODULE_VAR_ID GROUND_SPEED = 832;                      // ground speed, metres per second
 inline constexpr MODULE_VAR_ID VOR1_INPUT = 848;                        // VOR 1 source: 0 NAV, 1 GPS
