@@ -63,10 +63,4 @@ private:
     std::span<MOUSERECT> mouse_;
 };
 
-// The source variables an element refreshes before its callbacks, in axis
-// order; empty for static images.
-std::vector<MODULE_VAR*> element_sources(ELEMENT_HEADER* element);
-
-const char* element_kind_name(ELEMENT_TYPE type);
-
 }  // namespace host

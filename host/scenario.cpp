@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 
+#include "host/element_kinds.h"
 #include "host/panel_config.h"
 #include "platform/libsvc.h"
 
@@ -306,30 +307,14 @@ Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_
     Json elements = Json::array();
     const auto& chain = gauge.module().chain();
     for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementKind& kind = element_kind(*chain[i].header);
         const ElementState& s = gauge.element(i);
         Json e;
         e["i"] = i + 1;
         e["hidden"] = s.hidden();
         e["bright"] = s.bright();
-        switch (chain[i].header->element_type) {
-            case ELEMENT_TYPE_NEEDLE:
-            case ELEMENT_TYPE_ICON: e["value"] = number(s.values[0]); break;
-            case ELEMENT_TYPE_SLIDER:
-            case ELEMENT_TYPE_MOVING_IMAGE:
-                e["x"] = number(s.values[0]);
-                e["y"] = number(s.values[1]);
-                break;
-            case ELEMENT_TYPE_SPRITE:
-                e["x"] = number(s.values[0]);
-                e["y"] = number(s.values[1]);
-                e["rotation"] = number(s.values[2]);
-                break;
-            case ELEMENT_TYPE_STRING:
-                e["text"] = cp1252_to_utf8(std::string(s.text.data(), strnlen(s.text.data(), s.text.size())));
-                e["value"] = number(s.values[0]);
-                break;
-            case ELEMENT_TYPE_STATIC_IMAGE: break;
-        }
+        if (kind.text) e["text"] = cp1252_to_utf8(s.shown_text());
+        for (std::size_t a = 0; a < kind.axes.size(); ++a) e[kind.axes[a].name] = number(s.values[a]);
         elements.push_back(std::move(e));
     }
     Json record;
