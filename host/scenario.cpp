@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -12,6 +11,7 @@
 
 #include "host/element_kinds.h"
 #include "host/panel_config.h"
+#include "host/token_values.h"
 #include "platform/libsvc.h"
 
 namespace host {
@@ -44,27 +44,6 @@ long long integer(const Json& value, const std::string& where, const char* what,
         return v;
     }
     fail(where, std::string(what) + " must be an integer");
-}
-
-// A token value: a number, or one of the strings "nan", "inf", "-inf".
-double token_value(const Json& value, const std::string& where) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_string()) {
-        const std::string s = value.get<std::string>();
-        if (s == "nan") return std::numeric_limits<double>::quiet_NaN();
-        if (s == "inf") return std::numeric_limits<double>::infinity();
-        if (s == "-inf") return -std::numeric_limits<double>::infinity();
-    }
-    fail(where, "a token value must be a number or \"nan\", \"inf\", \"-inf\"");
-}
-
-std::uint32_t token_number(const std::string& key, const std::string& where) {
-    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos) {
-        fail(where, "token \"" + key + "\" is not a decimal number");
-    }
-    const unsigned long long v = std::stoull(key);
-    if (v > std::numeric_limits<std::uint32_t>::max()) fail(where, "token " + key + " is out of range");
-    return static_cast<std::uint32_t>(v);
 }
 
 void only_keys(const Json& object, std::initializer_list<const char*> allowed, const std::string& where) {
@@ -105,9 +84,11 @@ Step parse_step(const Json& s, const std::string& where) {
     if (kind == "set") {
         only_keys(s, {"set"}, where);
         if (!body.is_object()) fail(where, "\"set\" must be an object of token: value");
-        step::Set set;
-        for (const auto& [key, value] : body.items()) set.values.emplace_back(token_number(key, where), token_value(value, where));
-        return set;
+        try {
+            return step::Set{parse_token_values(body)};
+        } catch (const HostError& e) {
+            fail(where, e.what());
+        }
     }
     if (kind == "frames") {
         only_keys(s, {"frames"}, where);
@@ -288,14 +269,7 @@ Scenario parse_scenario(const Json& document, const std::filesystem::path& gauge
 }
 
 Scenario read_scenario(const std::filesystem::path& file, const std::filesystem::path& gauges_dir) {
-    std::ifstream in(file);
-    if (!in) throw HostError("cannot read scenario " + file.string());
-    Json document;
-    try {
-        document = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw HostError(file.string() + ": not valid JSON: " + e.what());
-    }
+    const Json document = read_json_file(file, "scenario");
     try {
         return parse_scenario(document, gauges_dir);
     } catch (const HostError& e) {

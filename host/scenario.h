@@ -14,12 +14,13 @@
 
 #include "host/host.h"
 #include "host/json.h"
+#include "host/token_values.h"
 
 namespace host {
 
 namespace step {
 struct Set {
-    std::vector<std::pair<std::uint32_t, double>> values;
+    TokenValues values;
 };
 struct Frames {
     long count;
