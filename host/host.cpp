@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/element_kinds.h"
+
 namespace host {
 
 namespace {
@@ -170,73 +172,31 @@ void Host::update_gauge(Gauge& gauge) {
     if (observer_ != nullptr) observer_->on_frame(frame_number_, gauge, lookups);
 }
 
-namespace {
-
-// Refreshes an element's own source variables from the simulator.
-void refresh_sources(const Sim& sim, ELEMENT_HEADER* element) {
-    for (MODULE_VAR* var : element_sources(element)) {
-        var->var_old = var->var_value;
-        var->var_value = sim.get(var->id);
-    }
-}
-
-template <class Element, class Callback>
-double call_axis(const Sim& sim, Element* element, Callback callback, const MODULE_VAR& own) {
-    refresh_sources(sim, &element->header);
-    // An element without a callback shows its own source value.
-    return callback != nullptr ? callback(element) : own.var_value;
-}
-
-}  // namespace
-
 void Host::evaluate(Gauge& gauge, std::size_t index) {
-    ELEMENT_HEADER* e = gauge.module().chain()[index].header;
+    ELEMENT_HEADER& e = *gauge.module().chain()[index].header;
+    const ElementKind& kind = element_kind(e);
     ElementState& state = gauge.elements_[index];
     // The records are the module's and shared by its instances; each instance
     // keeps its own flags and text, swapped in around its callbacks.
-    e->image_flags = state.flags;
+    e.image_flags = state.flags;
     Call call(*this, gauge);
-    switch (e->element_type) {
-        case ELEMENT_TYPE_STATIC_IMAGE: break;
-        case ELEMENT_TYPE_NEEDLE: {
-            auto* n = reinterpret_cast<ELEMENT_NEEDLE*>(e);
-            state.values[0] = call_axis(sim_, n, n->update_cb, n->source_var);
-            break;
+    if (kind.text) field<char*>(e, *kind.text) = state.text.data();
+    for (std::size_t a = 0; a < kind.axes.size(); ++a) {
+        const ElementAxis& axis = kind.axes[a];
+        // Every callback finds all of the element's variables just refreshed.
+        for (const Field source : kind.sources) {
+            MODULE_VAR& var = field<MODULE_VAR>(e, source);
+            var.var_old = var.var_value;
+            var.var_value = sim_.get(var.id);
         }
-        case ELEMENT_TYPE_STRING: {
-            auto* s = reinterpret_cast<ELEMENT_STRING*>(e);
-            s->string = state.text.data();
-            state.values[0] = call_axis(sim_, s, s->update_cb, s->source_var[0]);
-            state.text.back() = '\0';
-            s->string = nullptr;
-            break;
-        }
-        case ELEMENT_TYPE_SLIDER: {
-            auto* s = reinterpret_cast<ELEMENT_SLIDER*>(e);
-            state.values[0] = call_axis(sim_, s, s->update_x_cb, s->source_var_x);
-            state.values[1] = call_axis(sim_, s, s->update_y_cb, s->source_var_y);
-            break;
-        }
-        case ELEMENT_TYPE_ICON: {
-            auto* c = reinterpret_cast<ELEMENT_ICON*>(e);
-            state.values[0] = call_axis(sim_, c, c->update_cb, c->source_var);
-            break;
-        }
-        case ELEMENT_TYPE_MOVING_IMAGE: {
-            auto* m = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(e);
-            state.values[0] = call_axis(sim_, m, m->update_x_cb, m->source_var_x);
-            state.values[1] = call_axis(sim_, m, m->update_y_cb, m->source_var_y);
-            break;
-        }
-        case ELEMENT_TYPE_SPRITE: {
-            auto* s = reinterpret_cast<ELEMENT_SPRITE*>(e);
-            state.values[0] = call_axis(sim_, s, s->update_x_cb, s->source_var_x);
-            state.values[1] = call_axis(sim_, s, s->update_y_cb, s->source_var_y);
-            state.values[2] = call_axis(sim_, s, s->update_0_cb, s->source_var_0);
-            break;
-        }
+        // An axis without a callback shows its own source value.
+        state.values[a] = kind.call(e, axis.callback).value_or(field<MODULE_VAR>(e, axis.source).var_value);
     }
-    state.flags = e->image_flags;
+    if (kind.text) {
+        state.text.back() = '\0';
+        field<char*>(e, *kind.text) = nullptr;
+    }
+    state.flags = e.image_flags;
     state.evaluated = true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/gauges.h"
@@ -21,15 +23,28 @@
 
 namespace host {
 
+// The most axes an element kind has (a sprite's x, y and rotation).
+inline constexpr std::size_t kMaxAxes = 3;
+
 // What one element showed after its callbacks in the last frame.
 struct ElementState {
-    FLAGS32 flags = 0;                  // image flags as the callbacks left them
-    std::array<double, 3> values{};     // value; x, y; or x, y, rotation by kind
+    FLAGS32 flags = 0;  // image flags as the callbacks left them
+    // The kind's axes in its order (host/element_kinds.h); read them by name.
+    std::array<double, kMaxAxes> values{};
     std::array<char, STRING_BUFFER_CAPACITY> text{};  // strings: the host's text buffer
-    bool evaluated = false;             // the callbacks have run at least once
+    bool evaluated = false;                           // the callbacks have run at least once
 
     bool hidden() const { return (flags & IMAGE_HIDDEN) != 0; }
     bool bright() const { return (flags & IMAGE_USE_BRIGHT) != 0; }
+    // Needles, icons and strings.
+    double value() const { return values[0]; }
+    // Sliders, moving images and sprites.
+    double x() const { return values[0]; }
+    double y() const { return values[1]; }
+    // Sprites.
+    double rotation() const { return values[2]; }
+    // What a string's callback wrote, up to its end.
+    std::string_view shown_text() const { return {text.data(), strnlen(text.data(), text.size())}; }
 };
 
 // One instance of a module's gauge.

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
+
+#include "host/error.h"
 
 namespace host {
 
@@ -114,6 +117,33 @@ std::string dump(const Json& value) {
     std::string out;
     put(out, value);
     return out;
+}
+
+Json parse_json(std::string_view text) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw HostError(std::string("not valid JSON: ") + e.what());
+    }
+}
+
+Json read_json_file(const std::filesystem::path& file, const std::string& what) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw HostError("cannot read " + what + " " + file.string());
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxJsonFileBytes) {
+            throw HostError(file.string() + ": longer than " + std::to_string(kMaxJsonFileBytes >> 20) + " MiB");
+        }
+    }
+    if (in.bad()) throw HostError("cannot read " + what + " " + file.string());
+    try {
+        return parse_json(text);
+    } catch (const HostError& e) {
+        throw HostError(file.string() + ": " + e.what());
+    }
 }
 
 std::string cp1252_to_utf8(std::string_view text) {

@@ -1,8 +1,12 @@
-// The host's JSON output: one compact line per record, numbers in the
+// The host's JSON. Output: one compact line per record, numbers in the
 // shortest form that reads back as the same double, numbers that are not
-// finite as the strings "nan", "inf" and "-inf".
+// finite as the strings "nan", "inf" and "-inf". Input: every JSON text the
+// host reads (scenarios, token files, token values on the command line)
+// passes through parse_json, so a limit on what it accepts is set there once.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,6 +24,17 @@ std::string dump(const Json& value);
 
 // Text the gauges wrote is Windows-1252; the output is UTF-8.
 std::string cp1252_to_utf8(std::string_view text);
+
+// Reads a JSON text; throws HostError "not valid JSON: ..." (the caller
+// says what was read).
+Json parse_json(std::string_view text);
+
+// The longest JSON file the host reads.
+inline constexpr std::size_t kMaxJsonFileBytes = 16u << 20;
+
+// Reads the JSON document of a file; the errors name it: "cannot read
+// <what> FILE", "FILE: not valid JSON: ...".
+Json read_json_file(const std::filesystem::path& file, const std::string& what);
 
 // The shortest decimal form that reads back as the same double.
 std::string shortest(double value);

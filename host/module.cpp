@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "host/element_kinds.h"
+
 namespace host {
 
 bool valid_gauge_name(std::string_view name) {
@@ -11,44 +13,6 @@ bool valid_gauge_name(std::string_view name) {
         if (!ok) return false;
     }
     return true;
-}
-
-const char* element_kind_name(ELEMENT_TYPE type) {
-    switch (type) {
-        case ELEMENT_TYPE_STATIC_IMAGE: return "static_image";
-        case ELEMENT_TYPE_NEEDLE: return "needle";
-        case ELEMENT_TYPE_STRING: return "string";
-        case ELEMENT_TYPE_SLIDER: return "slider";
-        case ELEMENT_TYPE_ICON: return "icon";
-        case ELEMENT_TYPE_MOVING_IMAGE: return "moving_image";
-        case ELEMENT_TYPE_SPRITE: return "sprite";
-    }
-    return nullptr;
-}
-
-std::vector<MODULE_VAR*> element_sources(ELEMENT_HEADER* element) {
-    switch (element->element_type) {
-        case ELEMENT_TYPE_NEEDLE: return {&reinterpret_cast<ELEMENT_NEEDLE*>(element)->source_var};
-        case ELEMENT_TYPE_STRING: {
-            auto* e = reinterpret_cast<ELEMENT_STRING*>(element);
-            return {&e->source_var[0], &e->source_var[1], &e->source_var[2]};
-        }
-        case ELEMENT_TYPE_SLIDER: {
-            auto* e = reinterpret_cast<ELEMENT_SLIDER*>(element);
-            return {&e->source_var_x, &e->source_var_y};
-        }
-        case ELEMENT_TYPE_ICON: return {&reinterpret_cast<ELEMENT_ICON*>(element)->source_var};
-        case ELEMENT_TYPE_MOVING_IMAGE: {
-            auto* e = reinterpret_cast<ELEMENT_MOVING_IMAGE*>(element);
-            return {&e->source_var_x, &e->source_var_y};
-        }
-        case ELEMENT_TYPE_SPRITE: {
-            auto* e = reinterpret_cast<ELEMENT_SPRITE*>(element);
-            return {&e->source_var_x, &e->source_var_y, &e->source_var_0};
-        }
-        case ELEMENT_TYPE_STATIC_IMAGE: break;
-    }
-    return {};
 }
 
 namespace {
@@ -107,7 +71,7 @@ Module::Module(const std::filesystem::path& dir, const std::string& name, PANELS
             if (!seen.insert(e).second || chain_.size() == kMaxChainLength) {
                 throw HostError(path_.string() + ": the element chain does not end");
             }
-            if (element_kind_name(e->element_type) == nullptr) {
+            if (find_element_kind(e->element_type) == nullptr) {
                 throw HostError(path_.string() + ": element " + std::to_string(chain_.size() + 1) +
                                 " has unknown kind " + std::to_string(e->element_type));
             }

@@ -4,22 +4,15 @@
 
 #include <filesystem>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "frame/gauges.h"
+#include "host/error.h"
 #include "platform/libsvc.h"
 
 namespace host {
-
-// A fault the host reports to its user: an unknown or malformed module, a
-// bad name, a bad scenario. The message is one clear line.
-class HostError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Letters, digits and underscores only: a gauge name becomes a file name.
 bool valid_gauge_name(std::string_view name);
@@ -62,11 +55,5 @@ private:
     std::vector<ChainElement> chain_;
     std::span<MOUSERECT> mouse_;
 };
-
-// The source variables an element refreshes before its callbacks, in axis
-// order; empty for static images.
-std::vector<MODULE_VAR*> element_sources(ELEMENT_HEADER* element);
-
-const char* element_kind_name(ELEMENT_TYPE type);
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // Scripted scenarios: a JSON file naming the gauges to load and the steps to
 // take, run through the host while every record it produces is printed as a
-// line of JSON. The printed form is a stable interface for panel designers.
+// line of JSON (host/trace.h). Reading and checking is scenario_parse.cpp,
+// running scenario_run.cpp.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +15,14 @@
 
 #include "host/host.h"
 #include "host/json.h"
+#include "host/token_values.h"
+#include "host/trace.h"
 
 namespace host {
 
 namespace step {
 struct Set {
-    std::vector<std::pair<std::uint32_t, double>> values;
+    TokenValues values;
 };
 struct Frames {
     long count;
@@ -79,18 +82,5 @@ using SnapshotTaker = std::function<void(Host&, const step::Snapshot&)>;
 // Runs a checked scenario, printing one JSON line per record to `out`.
 // Snapshot steps need a taker; without one they are refused.
 void run_scenario(const Scenario& scenario, Host& host, std::ostream& out, const SnapshotTaker& snapshot = {});
-
-// The record of one gauge's part of a frame.
-Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
-
-// What the sound probe reports: whether the library is loaded, the references
-// held on it (unknown where the platform does not tell), and how often its
-// TerminateSounds has been called in this process.
-struct SoundState {
-    bool loaded = false;
-    std::optional<int> refs;
-    unsigned terminate_calls = 0;
-};
-SoundState probe_sound();
 
 }  // namespace host

@@ -1,17 +1,15 @@
 // panelhost: the panel host's command.
 #include <CLI/CLI.hpp>
 
-#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <limits>
 #include <sstream>
 
 #include "host/describe.h"
 #include "host/host.h"
 #include "host/panel_config.h"
 #include "host/scenario.h"
+#include "host/token_values.h"
 
 #if PANELHOST_WITH_RENDER
 #include "host/render/panel.h"
@@ -56,41 +54,6 @@ std::filesystem::path default_gauges_dir() {
 
 #if PANELHOST_WITH_RENDER
 
-// TOKEN=VALUE, the value a number or nan, inf, -inf.
-std::pair<std::uint32_t, double> parse_setting(const std::string& text) {
-    const auto eq = text.find('=');
-    if (eq == std::string::npos) throw host::HostError("--set takes TOKEN=VALUE, not \"" + text + "\"");
-    host::Json set = host::Json::object();
-    const std::string value = text.substr(eq + 1);
-    try {
-        set[text.substr(0, eq)] = value == "nan" || value == "inf" || value == "-inf" ? host::Json(value)
-                                                                                     : host::Json::parse(value);
-    } catch (const host::Json::parse_error&) {
-        throw host::HostError("--set " + text + ": the value is not a number");
-    }
-    const host::Json scenario = {{"gauges", host::Json::array()}, {"steps", host::Json::array({{{"set", set}}})}};
-    const host::Scenario parsed = host::parse_scenario(scenario, ".");
-    return std::get<host::step::Set>(parsed.steps.front()).values.front();
-}
-
-// A JSON object of token: value, as in a scenario's "set" step.
-std::vector<std::pair<std::uint32_t, double>> read_tokens(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw host::HostError("cannot read " + file.string());
-    host::Json tokens;
-    try {
-        tokens = host::Json::parse(in);
-    } catch (const host::Json::parse_error& e) {
-        throw host::HostError(file.string() + ": not valid JSON: " + e.what());
-    }
-    const host::Json scenario = {{"gauges", host::Json::array()}, {"steps", host::Json::array({{{"set", tokens}}})}};
-    try {
-        return std::get<host::step::Set>(host::parse_scenario(scenario, ".").steps.front()).values;
-    } catch (const host::HostError& e) {
-        throw host::HostError(file.string() + ": " + e.what());
-    }
-}
-
 struct RenderRequest {
     std::string gauge;
     std::string panel;
@@ -102,9 +65,21 @@ struct RenderRequest {
 };
 
 void render(const std::filesystem::path& dir, const RenderRequest& request) {
-    std::vector<std::pair<std::uint32_t, double>> tokens;
-    if (!request.tokens_file.empty()) tokens = read_tokens(request.tokens_file);
-    for (const std::string& s : request.settings) tokens.push_back(parse_setting(s));
+    host::TokenValues tokens;
+    if (!request.tokens_file.empty()) {
+        try {
+            tokens = host::read_token_values(request.tokens_file);
+        } catch (const host::HostError& e) {
+            throw host::HostError(std::string("--tokens: ") + e.what());
+        }
+    }
+    for (const std::string& s : request.settings) {
+        try {
+            tokens.push_back(host::parse_token_setting(s));
+        } catch (const host::HostError& e) {
+            throw host::HostError(std::string("--set: ") + e.what());
+        }
+    }
 
     host::Host panel(dir);
     host::render::Renderer renderer;

@@ -251,8 +251,8 @@ void draw_needle(cairo_t* cr, const ModuleImages& images, const ELEMENT_NEEDLE& 
     cairo_restore(cr);
 }
 
-void draw_string(cairo_t* cr, const ELEMENT_STRING& s, const char* bytes) {
-    const std::string text = cp1252_to_utf8(std::string_view(bytes, strnlen(bytes, STRING_BUFFER_CAPACITY)));
+void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
+    const std::string text = cp1252_to_utf8(bytes);
     if (text.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
     const Font& font = fonts().get(std::string(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
     cairo_save(cr);
@@ -338,7 +338,7 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
             draw_needle(cr, images, *reinterpret_cast<const ELEMENT_NEEDLE*>(e), v[0]);
             break;
         case ELEMENT_TYPE_STRING:
-            draw_string(cr, *reinterpret_cast<const ELEMENT_STRING*>(e), state.text.data());
+            draw_string(cr, *reinterpret_cast<const ELEMENT_STRING*>(e), state.shown_text());
             break;
         case ELEMENT_TYPE_SLIDER: {
             const auto& s = *reinterpret_cast<const ELEMENT_SLIDER*>(e);

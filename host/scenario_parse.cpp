@@ -1,17 +1,13 @@
+// Reading a scenario: its shape, every step, and whether the gauges and
+// instances it names will be there when it runs.
 #include "host/scenario.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <ostream>
 #include <set>
 
 #include "host/panel_config.h"
-#include "platform/libsvc.h"
+#include "host/token_values.h"
 
 namespace host {
 
@@ -43,27 +39,6 @@ long long integer(const Json& value, const std::string& where, const char* what,
         return v;
     }
     fail(where, std::string(what) + " must be an integer");
-}
-
-// A token value: a number, or one of the strings "nan", "inf", "-inf".
-double token_value(const Json& value, const std::string& where) {
-    if (value.is_number()) return value.get<double>();
-    if (value.is_string()) {
-        const std::string s = value.get<std::string>();
-        if (s == "nan") return std::numeric_limits<double>::quiet_NaN();
-        if (s == "inf") return std::numeric_limits<double>::infinity();
-        if (s == "-inf") return -std::numeric_limits<double>::infinity();
-    }
-    fail(where, "a token value must be a number or \"nan\", \"inf\", \"-inf\"");
-}
-
-std::uint32_t token_number(const std::string& key, const std::string& where) {
-    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string::npos) {
-        fail(where, "token \"" + key + "\" is not a decimal number");
-    }
-    const unsigned long long v = std::stoull(key);
-    if (v > std::numeric_limits<std::uint32_t>::max()) fail(where, "token " + key + " is out of range");
-    return static_cast<std::uint32_t>(v);
 }
 
 void only_keys(const Json& object, std::initializer_list<const char*> allowed, const std::string& where) {
@@ -104,9 +79,11 @@ Step parse_step(const Json& s, const std::string& where) {
     if (kind == "set") {
         only_keys(s, {"set"}, where);
         if (!body.is_object()) fail(where, "\"set\" must be an object of token: value");
-        step::Set set;
-        for (const auto& [key, value] : body.items()) set.values.emplace_back(token_number(key, where), token_value(value, where));
-        return set;
+        try {
+            return step::Set{parse_token_values(body)};
+        } catch (const HostError& e) {
+            fail(where, e.what());
+        }
     }
     if (kind == "frames") {
         only_keys(s, {"frames"}, where);
@@ -287,157 +264,12 @@ Scenario parse_scenario(const Json& document, const std::filesystem::path& gauge
 }
 
 Scenario read_scenario(const std::filesystem::path& file, const std::filesystem::path& gauges_dir) {
-    std::ifstream in(file);
-    if (!in) throw HostError("cannot read scenario " + file.string());
-    Json document;
-    try {
-        document = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw HostError(file.string() + ": not valid JSON: " + e.what());
-    }
+    const Json document = read_json_file(file, "scenario");
     try {
         return parse_scenario(document, gauges_dir);
     } catch (const HostError& e) {
         throw HostError(file.string() + ": " + e.what());
     }
-}
-
-Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
-    Json elements = Json::array();
-    const auto& chain = gauge.module().chain();
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const ElementState& s = gauge.element(i);
-        Json e;
-        e["i"] = i + 1;
-        e["hidden"] = s.hidden();
-        e["bright"] = s.bright();
-        switch (chain[i].header->element_type) {
-            case ELEMENT_TYPE_NEEDLE:
-            case ELEMENT_TYPE_ICON: e["value"] = number(s.values[0]); break;
-            case ELEMENT_TYPE_SLIDER:
-            case ELEMENT_TYPE_MOVING_IMAGE:
-                e["x"] = number(s.values[0]);
-                e["y"] = number(s.values[1]);
-                break;
-            case ELEMENT_TYPE_SPRITE:
-                e["x"] = number(s.values[0]);
-                e["y"] = number(s.values[1]);
-                e["rotation"] = number(s.values[2]);
-                break;
-            case ELEMENT_TYPE_STRING:
-                e["text"] = cp1252_to_utf8(std::string(s.text.data(), strnlen(s.text.data(), s.text.size())));
-                e["value"] = number(s.values[0]);
-                break;
-            case ELEMENT_TYPE_STATIC_IMAGE: break;
-        }
-        elements.push_back(std::move(e));
-    }
-    Json record;
-    record["frame"] = frame;
-    record["gauge"] = gauge.name();
-    record["instance"] = gauge.instance();
-    record["lookups"] = lookups;
-    record["elements"] = std::move(elements);
-    return record;
-}
-
-SoundState probe_sound() {
-    SoundState state;
-    state.loaded = GetModuleHandleA("GaugeSound") != nullptr;
-#if defined(_WIN32)
-    char text[16] = "0";
-    GetEnvironmentVariableA("GAUGESOUND_CALLS_TerminateSounds", text, sizeof text);
-    state.terminate_calls = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
-#else
-    state.refs = libsvc_refs("GaugeSound");
-    state.terminate_calls = libsvc_call_count("GaugeSound", "TerminateSounds");
-#endif
-    return state;
-}
-
-namespace {
-
-const char* named_call_name(NamedCall call) {
-    switch (call) {
-        case NamedCall::Register: return "register";
-        case NamedCall::Bind: return "bind";
-        case NamedCall::Unregister: return "unregister";
-    }
-    return "";
-}
-
-class TracePrinter : public Observer {
-public:
-    explicit TracePrinter(std::ostream& out) : out_(out) {}
-    void line(const Json& record) { out_ << dump(record) << '\n'; }
-    void on_key(const KeyEvent& key) override {
-        line({{"key", key.id}, {"value", key.value}, {"gauge", key.gauge}});
-    }
-    void on_named(NamedCall call, const std::string& name, const Gauge& caller, bool bound) override {
-        line({{"named", named_call_name(call)}, {"name", name}, {"gauge", caller.name()}, {"bound", bound}});
-    }
-    void on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) override {
-        line(frame_record(frame, gauge, lookups));
-    }
-
-private:
-    std::ostream& out_;
-};
-
-Gauge& live(Host& host, const std::string& name, int instance) {
-    Gauge* g = host.find(name, instance);
-    if (g == nullptr) throw HostError("no live instance " + std::to_string(instance) + " of " + name);
-    return *g;
-}
-
-}  // namespace
-
-void run_scenario(const Scenario& scenario, Host& host, std::ostream& out, const SnapshotTaker& snapshot) {
-    const bool takes_pictures = std::any_of(scenario.steps.begin(), scenario.steps.end(),
-                                            [](const Step& s) { return std::holds_alternative<step::Snapshot>(s); });
-    if (takes_pictures && !snapshot) throw HostError("this host cannot take snapshots: it has no renderer");
-
-    TracePrinter printer(out);
-    host.set_observer(&printer);
-    struct Detach {
-        Host& host;
-        ~Detach() { host.set_observer(nullptr); }
-    } detach{host};
-
-    host.load(scenario.gauges);
-    for (const Step& step : scenario.steps) {
-        if (const auto* s = std::get_if<step::Set>(&step)) {
-            for (const auto& [token, value] : s->values) host.sim().set(token, value);
-        } else if (const auto* f = std::get_if<step::Frames>(&step)) {
-            for (long i = 0; i < f->count; ++i) host.frame();
-        } else if (const auto* sv = std::get_if<step::Service>(&step)) {
-            host.service(live(host, sv->gauge, sv->instance), sv->id);
-        } else if (const auto* m = std::get_if<step::Mouse>(&step)) {
-            host.mouse(live(host, m->gauge, m->instance), m->kind, m->at, m->then);
-        } else if (const auto* l = std::get_if<step::Load>(&step)) {
-            host.load(l->gauge);
-        } else if (const auto* k = std::get_if<step::Kill>(&step)) {
-            Gauge* g = k->instance ? host.find(k->gauge, *k->instance) : host.newest(k->gauge);
-            if (g == nullptr) throw HostError("no live instance of " + k->gauge + " to kill");
-            host.kill(*g);
-        } else if (const auto* ms = std::get_if<step::ModelSwitch>(&step)) {
-            host.set_model_enabled(ms->on);
-        } else if (std::holds_alternative<step::ProbeSound>(step)) {
-            const SoundState sound = probe_sound();
-            printer.line({{"sound",
-                           {{"loaded", sound.loaded},
-                            {"refs", sound.refs ? Json(*sound.refs) : Json("unknown")},
-                            {"terminate_calls", sound.terminate_calls}}}});
-        } else if (const auto* shot = std::get_if<step::Snapshot>(&step)) {
-            snapshot(host, *shot);
-        } else if (const auto* pn = std::get_if<step::ProbeNamed>(&step)) {
-            const auto value = host.named().value(pn->name);
-            printer.line({{"named_value", pn->name},
-                          {"registered", host.named().registered(pn->name)},
-                          {"value", value ? Json(*value) : Json()}});
-        }
-    }
-    out.flush();
 }
 
 }  // namespace host

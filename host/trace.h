@@ -1,0 +1,49 @@
+// The trace: one line of JSON per record the host produces while it runs a
+// scenario. Its form is a stable interface for panel designers; every record
+// is built here.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/json.h"
+
+namespace host {
+
+// The record of one gauge's part of a frame: the tokens its update looked up
+// and, for each element, its visibility and the kind's axes by name.
+Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
+
+// What the sound probe reports: whether the library is loaded, the references
+// held on it (unknown where the platform does not tell), and how often its
+// TerminateSounds has been called in this process.
+struct SoundState {
+    bool loaded = false;
+    std::optional<int> refs;
+    unsigned terminate_calls = 0;
+};
+SoundState probe_sound();
+Json sound_record(const SoundState& sound);
+
+// What a probe of a named variable reports.
+Json named_value_record(const NamedVars& named, const std::string& name);
+
+// Prints what the host reports, one line per record, while it is the host's
+// observer.
+class TracePrinter : public Observer {
+public:
+    explicit TracePrinter(std::ostream& out) : out_(out) {}
+    void line(const Json& record);
+    void on_key(const KeyEvent& key) override;
+    void on_named(NamedCall call, const std::string& name, const Gauge& caller, bool bound) override;
+    void on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) override;
+
+private:
+    std::ostream& out_;
+};
+
+}  // namespace host
