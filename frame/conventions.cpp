@@ -6,6 +6,8 @@ namespace frame {
 
 void format_text(PELEMENT_STRING element, const char* format, double value) {
     if (element->string == nullptr) return;
+    // An exact -0.0 is written as 0: a level readout never shows "+-000".
+    if (value == 0) value = 0.0;
     std::snprintf(element->string, STRING_BUFFER_CAPACITY, format, value);
 }
 

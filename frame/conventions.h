@@ -80,7 +80,8 @@ inline void bright_only(Element* element) {
 // ---------------------------------------------------------------------------
 // Texts
 
-// Formats one double into the element's text buffer, bounded by its capacity.
+// Formats one double into the element's text buffer, bounded by its capacity;
+// an exact -0.0 is formatted as 0.
 void format_text(PELEMENT_STRING element, const char* format, double value);
 
 // A readout: narrows the value, applies the visibility rule, formats the
