@@ -597,6 +597,33 @@ TEST_F(AltimeterPicture, ScaleMarksTheThousandsWhereTheBarsReach) {
     for (std::size_t i = 0; i < marks.size(); ++i) EXPECT_LE(std::abs(marks[i] - expected[i]), 1.0) << marks[i];
 }
 
+// The OFF captions' boxes reach past the face (to x = 252 and 192); in a
+// panel that overhang is drawn, and their spaces must push the number out of
+// it. The level vertical speed's leading space keeps its digits in the
+// columns of a climb's.
+TEST_F(AltimeterPicture, OffCaptionsShowNothingBeyondTheirCaption) {
+    show({{AUTOPILOT_ALTITUDE_HOLD, 0}, {VERTICAL_SPEED, 0}});
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 260, 340);
+    cairo_t* cr = cairo_create(surface);
+    renderer_.draw(cr, gauge_);
+    cairo_destroy(cr);
+    const Picture p(surface);
+    std::vector<int> caption_columns;
+    for (int x = 0; x < 260; ++x) {
+        for (int y = 6; y < 42; ++y) {
+            if (magenta(p.at(x, y))) {
+                caption_columns.push_back(x);
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(caption_columns.empty());
+    const auto beyond = std::find_if(caption_columns.begin(), caption_columns.end(), [](int x) { return x >= 178; });
+    EXPECT_EQ(beyond, caption_columns.end()) << "magenta at x = " << *beyond;
+    const auto between = std::find_if(caption_columns.begin(), caption_columns.end(), [](int x) { return x >= 70 && x < 106; });
+    EXPECT_EQ(between, caption_columns.end()) << "the altitude caption's number at x = " << *between;
+}
+
 // Unpowered, only the face shows: the blank scale image draws nothing.
 TEST_F(AltimeterPicture, UnpoweredShowsTheBareFaceDayAndNight) {
     for (const bool night : {false, true}) {
