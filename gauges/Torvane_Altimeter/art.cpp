@@ -56,8 +56,8 @@ constexpr double kBandLeft = 27;
 constexpr double kBandRight = 113;
 constexpr double kBandTop = 141;
 constexpr double kBandBottom = 186;
-constexpr double kPointerTip = 22;
-constexpr double kPointerHalf = 6;
+constexpr double kPointerTip = 19;
+constexpr double kPointerHalf = 7;
 
 std::vector<art::Point> band_outline(double dy) {
     return {
@@ -131,7 +131,7 @@ void altitude_tape(art::Canvas& c) {
 void altitude_window(art::Canvas& c) {
     column_window(c, 0);
     const std::vector<art::Point> band = band_outline(0);
-    art::fill_outlined(c, band, art::Rgb{2, 2, 3}, 1.5, kFrameBlue);
+    art::fill_outlined(c, band, art::Rgb{2, 2, 3}, 2, kFrameBlue);
 }
 
 // ---------------------------------------------------------------------------
