@@ -14,6 +14,7 @@
 // The tape and both strips over it show through one opening: the column
 // from y = 38 to 274, less a band round the altitude readout, which a thin
 // blue frame outlines with a pointer into the tape at the centre line.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -115,15 +116,15 @@ void altitude_tape(art::Canvas& c) {
             std::snprintf(head, sizeof head, "%s", feet < 0 ? "-" : "");
             std::snprintf(tail, sizeof tail, "%d", hundreds);
         }
-        // The hundreds' baseline under the thousands', so they read as one number.
-        const double mid = art::mark_row(s, v) + 0.5;
-        const art::Rect tail_box = art::text_box(small, tail, {right, mid}, {art::HAlign::Right, art::VAlign::Middle});
-        const double baseline = tail_box.y + tail_box.h;
-        art::draw_text(c, tail, {right, baseline}, small, kMarks, {art::HAlign::Right, art::VAlign::Baseline});
-        if (head[0] != '\0') {
-            art::draw_text(c, head, {tail_box.x - 1, baseline}, large, kMarks,
-                           {art::HAlign::Right, art::VAlign::Baseline});
-        }
+        // Both parts on one baseline, so they read as one number, and the
+        // whole figure centred on its mark.
+        constexpr art::Align on_baseline{art::HAlign::Right, art::VAlign::Baseline};
+        const art::Rect tail_ink = art::text_box(small, tail, {right, 0}, on_baseline);
+        double top = tail_ink.y;
+        if (head[0] != '\0') top = std::min(top, art::text_box(large, head, {0, 0}, on_baseline).y);
+        const double baseline = art::mark_row(s, v) + 0.5 - top / 2;
+        art::draw_text(c, tail, {right, baseline}, small, kMarks, on_baseline);
+        if (head[0] != '\0') art::draw_text(c, head, {tail_ink.x - 1, baseline}, large, kMarks, on_baseline);
     }
 }
 

@@ -624,6 +624,45 @@ TEST_F(AltimeterPicture, OffCaptionsShowNothingBeyondTheirCaption) {
     EXPECT_EQ(between, caption_columns.end()) << "the altitude caption's number at x = " << *between;
 }
 
+// The tape's labelled extent: a figure centred on the rows of 70600 at the
+// top and of -2000 at the bottom, none beyond, and the sky meeting the earth
+// on the row of 0 feet.
+TEST(AltimeterArt, TapeIsLabelledFromItsTopFigureDownToItsBottomOne) {
+    host::Module module(harness::gauges_dir(), kName, nullptr);
+    const auto bitmaps = host::read_bitmaps(module);
+    const auto tape = std::find_if(bitmaps.begin(), bitmaps.end(), [](const host::Bitmap& b) { return b.id == 0x100; });
+    ASSERT_NE(tape, bitmaps.end());
+    auto pixel = [&](int x, int y) {
+        const std::uint8_t* p = &tape->rgb[(std::size_t(y) * tape->width + x) * 3];
+        return Picture::Rgba{p[0], p[1], p[2], 255};
+    };
+    // The strip's row that shows at the window's centre line for a value.
+    auto row = [](double feet) { return kCentreLine + (70160 - feet) * kPixelsPerFoot; };
+    auto ink_rows = [&](double from, double to) {
+        std::vector<int> rows;
+        for (int y = std::max(0, int(from)); y <= std::min(tape->height - 1, int(to)); ++y) {
+            for (int x = 25; x < 75; ++x) {
+                if (white(pixel(x, y))) {
+                    rows.push_back(y);
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    for (const double figure : {70600.0, -2000.0, 35000.0}) {
+        const std::vector<int> rows = ink_rows(row(figure) - 12, row(figure) + 12);
+        ASSERT_FALSE(rows.empty()) << figure;
+        EXPECT_LE(std::abs((rows.front() + rows.back() + 1) / 2.0 - row(figure)), 1.0) << figure;
+    }
+    EXPECT_TRUE(ink_rows(0, row(70600) - 12).empty()) << "nothing above the top figure";
+    EXPECT_TRUE(ink_rows(row(-2000) + 12, tape->height).empty()) << "nothing below the bottom figure";
+    EXPECT_TRUE(ink_rows(row(35100) - 5, row(35100) + 5).empty()) << "figures every 200 feet only";
+    const int zero = int(std::lround(row(0)));
+    EXPECT_TRUE(sky(pixel(20, zero - 1)));
+    EXPECT_TRUE(earth(pixel(20, zero)));
+}
+
 // Unpowered, only the face shows: the blank scale image draws nothing.
 TEST_F(AltimeterPicture, UnpoweredShowsTheBareFaceDayAndNight) {
     for (const bool night : {false, true}) {
