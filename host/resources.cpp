@@ -25,6 +25,11 @@ std::uint64_t u64(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint64_t(u32(b, at)) | std::uint64_t(u32(b, at + 4)) << 32;
 }
 
+// The largest side the renderer can draw: Cairo's image surfaces stop at
+// 32767 pixels. Tapes are far taller than any panel (the altitude tape is
+// 18342 rows).
+constexpr std::int32_t kMaxBitmapSide = 32767;
+
 }  // namespace
 
 Bitmap decode_dib(std::span<const std::uint8_t> dib) {
@@ -37,7 +42,7 @@ Bitmap decode_dib(std::span<const std::uint8_t> dib) {
     std::uint32_t colours = u32(dib, 32);
     if (compression != 0) throw HostError("bitmap: compressed bitmaps are not supported");
     if (bits != 8 && bits != 24) throw HostError("bitmap: " + std::to_string(bits) + "-bit bitmaps are not supported");
-    if (width <= 0 || height == 0 || width > 16384 || height > 16384 || height < -16384) {
+    if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide || height < -kMaxBitmapSide) {
         throw HostError("bitmap: bad size " + std::to_string(width) + " x " + std::to_string(height));
     }
     if (bits == 8 && (colours == 0 || colours > 256)) colours = 256;

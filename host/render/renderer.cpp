@@ -255,6 +255,12 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
     const std::string text = cp1252_to_utf8(bytes);
     if (text.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
     const Font& font = fonts().get(std::string(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
+    // A segment display gives every character a digit's place, blanks too, so
+    // that a label's spaces push its number out of the box and a leading
+    // space keeps the digits in their columns. DSEG's own space is a quarter
+    // of a digit wide; its '!' is the blank of a digit's width.
+    std::string cells = text;
+    if (font.choice.advance > 0) std::replace(cells.begin(), cells.end(), ' ', '!');
     cairo_save(cr);
     cairo_rectangle(cr, s.header.position.x, s.header.position.y, s.img_size.x, s.img_size.y);
     cairo_clip(cr);
@@ -276,7 +282,7 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
     cairo_set_font_matrix(cr, &matrix);
     set_colour(cr, s.fg_color);
     cairo_move_to(cr, s.header.position.x, s.header.position.y + baseline);
-    cairo_show_text(cr, text.c_str());
+    cairo_show_text(cr, cells.c_str());
     cairo_restore(cr);
 }
 
