@@ -9,3 +9,4 @@
 #include "frame/gauges.h"
 
 inline constexpr ID KEY_HEADING_BUG_INC = 0x10157;  // selected heading +1 degree
+inline constexpr ID KEY_VOR1_INPUT_TOGGLE = 0x10347;       // VOR 1 source between NAV and GPS
