@@ -754,4 +754,30 @@ TEST_F(HsiPicture, CoursePointerAndDeviationBar) {
     EXPECT_GE(outside, 2);
 }
 
+// The labels' trailing numbers lie beyond their boxes, so that right of the
+// text columns nothing of their colours shows: the course pointer, the one
+// green symbol there, points down (its tail, up the middle, is left out),
+// and the other pointers are off.
+TEST_F(HsiPicture, LabelsShowOnlyTheirCaptions) {
+    const Picture p = draw({{HEADING_DEGREES, 0}, {SELECTED_COURSE, 180}, {VOR1_INPUT, 0}, {NAV1_AVAILABLE, 0},
+                            {NAV2_AVAILABLE, 0}, {ADF_AVAILABLE, 0}, {AUTOPILOT_HEADING_HOLD, 0}});
+    for (const std::size_t i : {kHdgOff, kVor1Title, kVor1Number, kNm1, kKt1, kMin1, kAdfLabel, kVor2Title,
+                                kVor2Number, kNm2, kKt2, kMin2, kVor1DistanceDashes, kVor2DistanceDashes}) {
+        ASSERT_TRUE(shown(i)) << "element " << i + 1;
+    }
+    const auto count = [&](int top, int bottom, auto colour) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = 150; x < 430; ++x) n += (x < 278 || x > 295) && colour(p.at(x, y));
+        }
+        return n;
+    };
+    const auto green = [](std::array<int, 4> c) { return c[3] > 128 && c[1] > 150 && c[0] < 90 && c[2] < 90; };
+    const auto yellow = [](std::array<int, 4> c) { return c[3] > 128 && c[0] > 150 && c[1] > 150 && c[2] < 90; };
+    const auto blue = [](std::array<int, 4> c) { return c[3] > 128 && c[2] > 150 && c[0] < 90; };
+    EXPECT_EQ(count(40, 150, green), 0) << "VOR 1 block, below the CRS readout";
+    EXPECT_EQ(count(155, 191, yellow), 0) << "ADF caption";
+    EXPECT_EQ(count(195, 305, blue), 0) << "VOR 2 block";
+}
+
 }  // namespace
