@@ -2,7 +2,9 @@
 // readouts, labels, fixed axes, key events and the numeric rules under them.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -99,6 +101,19 @@ FLOAT64 readout_int(PELEMENT_STRING element, int value, const char* format, bool
 // A label string: the caption with its trailing spaces and "%.0f", formatted
 // with the element's own first source value, so only the caption shows.
 FLOAT64 label(PELEMENT_STRING element, const char* format, bool visible);
+
+// A label's format built at compile time: the caption, `Spaces` spaces and the
+// conversion of its trailing number ("%.0f" unless the gauge writes another,
+// such as "%0.0f"), so that a count of spaces reads as a number in the source.
+template <std::size_t Spaces, std::size_t N, std::size_t M = 5>
+constexpr std::array<char, N + Spaces + M - 1> caption(const char (&text)[N], const char (&conversion)[M] = "%.0f") {
+    std::array<char, N + Spaces + M - 1> format{};
+    std::size_t i = 0;
+    for (std::size_t k = 0; k + 1 < N; ++k) format[i++] = text[k];
+    for (std::size_t k = 0; k < Spaces; ++k) format[i++] = ' ';
+    for (std::size_t k = 0; k + 1 < M; ++k) format[i++] = conversion[k];
+    return format;
+}
 
 // ---------------------------------------------------------------------------
 // Key events

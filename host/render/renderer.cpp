@@ -150,7 +150,9 @@ FontChoice map_font(std::string_view face, int weight) {
         // 36-pixel boxes stay clear of each other, and the panels' display
         // windows fit a digit every 14 (36-pixel box) to 16 pixels (42).
         const int w = weight <= 200 ? FC_WEIGHT_LIGHT : weight >= 500 ? FC_WEIGHT_MEDIUM : FC_WEIGHT_REGULAR;
-        return {"DSEG14 Classic", w, 0.56, 0.38};
+        // Its own space is a sliver; '!' is its blank cell, a digit wide, so
+        // that a caption's trailing spaces push the rest beyond the box.
+        return {"DSEG14 Classic", w, 0.56, 0.38, '!'};
     }
     if (face == "Glass Gauge") {
         return {"DejaVu Sans Condensed", weight <= 200 ? FC_WEIGHT_REGULAR : FC_WEIGHT_BOLD};
@@ -257,10 +259,9 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
     const Font& font = fonts().get(std::string(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
     // A segment display gives every character a digit's place, blanks too, so
     // that a label's spaces push its number out of the box and a leading
-    // space keeps the digits in their columns. DSEG's own space is a quarter
-    // of a digit wide; its '!' is the blank of a digit's width.
+    // space keeps the digits in their columns (see map_font).
     std::string cells = text;
-    if (font.choice.advance > 0) std::replace(cells.begin(), cells.end(), ' ', '!');
+    std::replace(cells.begin(), cells.end(), ' ', font.choice.space);
     cairo_save(cr);
     cairo_rectangle(cr, s.header.position.x, s.header.position.y, s.img_size.x, s.img_size.y);
     cairo_clip(cr);

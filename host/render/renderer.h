@@ -102,6 +102,7 @@ struct FontChoice {
     int weight;            // fontconfig weight
     double ink_height = 0;  // 0: the cell rule
     double advance = 0;     // 0: the face's own proportions
+    char space = ' ';       // drawn for a space: a segment face's blank cell keeps the columns
 };
 FontChoice map_font(std::string_view face, int weight);
 
