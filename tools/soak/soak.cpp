@@ -13,6 +13,7 @@
 // source variables. Prints frames, faults and peak memory; exits 1 after a
 // fault.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "host/element_kinds.h"
