@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "frame/tokens.h"
 #include "host/describe.h"
 #include "tests/harness.h"
 
@@ -203,6 +204,24 @@ TEST(KeyEvents, ModelAppliesItsRulesOnlyWhenEnabled) {
     host.mouse(gauge, host::MouseKind::Click, {5, 5});
     EXPECT_EQ(host.sim().get(500), 1) << "recorded only";
     EXPECT_EQ(host.key_events().size(), 2u);
+}
+
+// Token 1 is the simulator's tick counter: with the model on it runs one
+// count per frame, after the gauges have seen the frame's value; with the
+// model off it holds whatever was set.
+TEST(KeyEvents, TickCounterRunsOneCountPerFrameOnlyWithTheModel) {
+    ModuleDir dir({"Test_Frame"});
+    host::Host host(dir.path());
+    host.load("Test_Frame");
+    host.frame();
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 2);
+    host.sim().set(TICK18, 1000.5);
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 1001.5);
+    host.set_model_enabled(false);
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 1001.5);
 }
 
 TEST(Instances, KillTakesTheInstanceAndUnloadsWithTheLast) {
