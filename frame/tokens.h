@@ -66,6 +66,7 @@ inline constexpr MODULE_VAR_ID LEFT_SPOILER = 326;                      // left 
 inline constexpr MODULE_VAR_ID RIGHT_SPOILER = 327;                     // right spoiler position, 0 to 16384 (273 per degree)
 inline constexpr MODULE_VAR_ID FLAP_HANDLE = 328;                       // flap handle, 409.6 per degree (40 degrees at 16384)
 inline constexpr MODULE_VAR_ID TOKEN_329 = 329;                         // refreshed only
+inline constexpr MODULE_VAR_ID GEAR_HANDLE = 331;                       // gear handle: 0 up, 16384 down
 inline constexpr MODULE_VAR_ID NOSE_GEAR_POSITION = 332;                // nose gear, 0 up to 16384 down
 inline constexpr MODULE_VAR_ID LEFT_GEAR_POSITION = 333;                // left gear, 0 up to 16384 down
 inline constexpr MODULE_VAR_ID RIGHT_GEAR_POSITION = 334;               // right gear, 0 up to 16384 down

@@ -1,6 +1,10 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "frame/tokens.h"
 
 #include "host/element_kinds.h"
 
@@ -157,6 +161,10 @@ void Host::frame() {
     for (Gauge& gauge : gauges_) {
         if (gauge.alive_) update_gauge(gauge);
     }
+    // The simulator's tick counter runs between panel frames, so a value set
+    // before a frame is the one that frame sees. Without the model the
+    // counter stands still and whoever drives the host sets it.
+    if (model_enabled_) sim_.set(TICK18, sim_.get(TICK18) + 1);
 }
 
 void Host::update_gauge(Gauge& gauge) {
@@ -200,6 +208,26 @@ void Host::evaluate(Gauge& gauge, std::size_t index) {
     state.evaluated = true;
 }
 
+namespace {
+
+// Point and box arithmetic in 64 bits: a dragged pointer may be reported
+// anywhere in the 32-bit range, far outside its area.
+bool inside(PIXPOINT p, const PIXBOX& b) {
+    const std::int64_t x = p.x, y = p.y;
+    return x >= b.x && y >= b.y && x < std::int64_t{b.x} + b.w && y < std::int64_t{b.y} + b.h;
+}
+
+// The point relative to the box's top-left corner, saturated to 32 bits.
+PIXPOINT relative_to(PIXPOINT p, const PIXBOX& b) {
+    const auto saturate = [](std::int64_t v) {
+        return static_cast<SINT32>(std::clamp<std::int64_t>(v, std::numeric_limits<SINT32>::min(),
+                                                            std::numeric_limits<SINT32>::max()));
+    };
+    return {saturate(std::int64_t{p.x} - b.x), saturate(std::int64_t{p.y} - b.y)};
+}
+
+}  // namespace
+
 std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at, std::span<const PIXPOINT> then) {
     if (!gauge.alive_) return std::nullopt;
     const FLAGS32 accept = mouse_accept_flag(kind);
@@ -209,15 +237,15 @@ std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at
         const MOUSERECT& r = rects[i];
         if (r.rect_type != MOUSE_RECT_CHILD || (r.mouse_flags & accept) == 0) continue;
         const PIXBOX& b = r.relative_box;
-        if (at.x < b.x || at.y < b.y || at.x >= b.x + b.w || at.y >= b.y + b.h) continue;
+        if (!inside(at, b)) continue;
         if (r.mouse_function == nullptr) return i;
         Call call(*this, gauge);
-        PIXPOINT relative{at.x - b.x, at.y - b.y};
+        PIXPOINT relative = relative_to(at, b);
         r.mouse_function(&relative, flags);
         if (kind == MouseKind::Drag) {
             // A drag stays with the area it started in, wherever the pointer goes.
             for (const PIXPOINT& p : then) {
-                relative = {p.x - b.x, p.y - b.y};
+                relative = relative_to(p, b);
                 r.mouse_function(&relative, flags);
             }
         }

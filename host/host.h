@@ -114,7 +114,8 @@ public:
     // Sends one service id to the gauge's callback, nothing else.
     void service(Gauge& gauge, SINT32 service_id);
 
-    // One frame of every live gauge, in load order.
+    // One frame of every live gauge, in load order; then, with the model on,
+    // the simulator's tick counter (token 1) advances by one.
     void frame();
     long frames_run() const { return frame_number_; }
 

@@ -207,6 +207,24 @@ TEST(KeyEvents, ModelAppliesItsRulesOnlyWhenEnabled) {
     EXPECT_EQ(host.key_events().size(), 2u);
 }
 
+// Token 1 is the simulator's tick counter: with the model on it runs one
+// count per frame, after the gauges have seen the frame's value; with the
+// model off it holds whatever was set.
+TEST(KeyEvents, TickCounterRunsOneCountPerFrameOnlyWithTheModel) {
+    ModuleDir dir({"Test_Frame"});
+    host::Host host(dir.path());
+    host.load("Test_Frame");
+    host.frame();
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 2);
+    host.sim().set(TICK18, 1000.5);
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 1001.5);
+    host.set_model_enabled(false);
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 1001.5);
+}
+
 TEST(Instances, KillTakesTheInstanceAndUnloadsWithTheLast) {
     ModuleDir dir({"Test_Frame"});
     host::Host host(dir.path());
