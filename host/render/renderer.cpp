@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "host/json.h"
 
@@ -56,7 +57,38 @@ std::uint32_t opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 bool is_black(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r | g | b) == 0; }
 bool is_window(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return r == 1 && g == 1 && b == 1; }
 
+Ink ink_of(const Bitmap& b) {
+    Ink ink;
+    ink.rows.resize(std::size_t(std::max(b.height, 0)));
+    int left = b.width, right = 0, top = b.height, bottom = 0;
+    for (int y = 0; y < b.height; ++y) {
+        const std::uint8_t* row = &b.rgb[std::size_t(y) * b.width * 3];
+        int first = -1, last = -1;
+        for (int x = 0; x < b.width; ++x) {
+            if (is_black(row[x * 3], row[x * 3 + 1], row[x * 3 + 2])) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        ink.rows[std::size_t(y)] = {first, last + 1};
+        left = std::min(left, first);
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (bottom > top) ink.box = {left, top, right - left, bottom - top};
+    return ink;
+}
+
 }  // namespace
+
+Bounds Bounds::joined(const Bounds& other) const {
+    if (other.empty()) return *this;
+    if (empty()) return other;
+    const int left = std::min(x, other.x), top = std::min(y, other.y);
+    const int right = std::max(x + width, other.x + other.width), bottom = std::max(y + height, other.y + other.height);
+    return {left, top, right - left, bottom - top};
+}
 
 // ---------------------------------------------------------------------------
 // Module images
@@ -66,6 +98,7 @@ ModuleImages::ModuleImages(const Module& module) {
         Entry e;
         e.bitmap = std::move(b);
         const Bitmap& bmp = e.bitmap;
+        e.ink = ink_of(bmp);
         e.image = surface_from(bmp, CAIRO_FORMAT_ARGB32,
                                [](auto r, auto g, auto b) { return is_black(r, g, b) ? 0u : opaque(r, g, b); });
         e.mask = surface_from(bmp, CAIRO_FORMAT_A8, [](auto r, auto g, auto b) { return is_window(r, g, b) ? 255u : 0u; });
@@ -108,6 +141,11 @@ cairo_surface_t* ModuleImages::window_art(std::uint32_t id) const {
 const Bitmap* ModuleImages::bitmap(std::uint32_t id) const {
     const Entry* e = find(id);
     return e ? &e->bitmap : nullptr;
+}
+
+const Ink* ModuleImages::ink(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e ? &e->ink : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -328,6 +366,23 @@ void draw_sprite(cairo_t* cr, const ModuleImages& images, const ELEMENT_SPRITE& 
     });
 }
 
+// How far a slider's bitmap is moved from its position; empty when a product
+// is not finite, and the slider is not drawn.
+std::optional<std::pair<double, double>> slider_shift(const ELEMENT_SLIDER& s, const ElementState& state) {
+    // A fixed axis (scale 0) does not move whatever its value.
+    const double x = s.scale_x == 0 ? 0 : state.values[0] * s.scale_x;
+    const double y = s.scale_y == 0 ? 0 : state.values[1] * s.scale_y;
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    return std::pair{x, y};
+}
+
+// The icon's image for its value; empty outside the images or for a value
+// that is not a number.
+std::optional<ID> icon_image(const ELEMENT_ICON& icon, double value) {
+    if (!(value >= 0 && value < icon.switch_count)) return std::nullopt;
+    return icon.header.resource_id + static_cast<ID>(value);
+}
+
 void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
     const auto& v = state.values;
     switch (e->element_type) {
@@ -341,18 +396,15 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
             draw_string(cr, *reinterpret_cast<const ELEMENT_STRING*>(e), state.text.data());
             break;
         case ELEMENT_TYPE_SLIDER: {
-            const auto& s = *reinterpret_cast<const ELEMENT_SLIDER*>(e);
-            const double dx = v[0] * s.scale_x, dy = v[1] * s.scale_y;
-            // A fixed axis (scale 0) does not move whatever its value.
-            const double x = s.scale_x == 0 ? 0 : dx, y = s.scale_y == 0 ? 0 : dy;
-            if (!std::isfinite(x) || !std::isfinite(y)) break;
-            paint_image(cr, images.image(e->resource_id), e->position.x + x, e->position.y + y);
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            if (!shift) break;
+            paint_image(cr, images.image(e->resource_id), e->position.x + shift->first, e->position.y + shift->second);
             break;
         }
         case ELEMENT_TYPE_ICON: {
-            const auto& icon = *reinterpret_cast<const ELEMENT_ICON*>(e);
-            if (!(v[0] >= 0 && v[0] < icon.switch_count)) break;  // outside the images, or not a number
-            paint_image(cr, images.image(e->resource_id + static_cast<ID>(v[0])), e->position.x, e->position.y);
+            const auto image = icon_image(*reinterpret_cast<const ELEMENT_ICON*>(e), v[0]);
+            if (!image) break;
+            paint_image(cr, images.image(*image), e->position.x, e->position.y);
             break;
         }
         case ELEMENT_TYPE_MOVING_IMAGE:
@@ -362,6 +414,84 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
             draw_sprite(cr, images, *reinterpret_cast<const ELEMENT_SPRITE*>(e), v[0], v[1], v[2]);
             break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Extents: where each element draws, by the same geometry as above.
+
+// A bitmap's ink placed with its top-left corner at (x, y), rounded out to
+// whole pixels.
+Bounds placed(const Ink* ink, double x, double y) {
+    if (ink == nullptr || ink->box.empty()) return {};
+    const int left = int(std::floor(x + ink->box.x)), top = int(std::floor(y + ink->box.y));
+    const int right = int(std::ceil(x + ink->box.x + ink->box.width));
+    const int bottom = int(std::ceil(y + ink->box.y + ink->box.height));
+    return {left, top, right - left, bottom - top};
+}
+
+// A needle's ink turned about its pivot: the box round the turned ends of
+// every row's ink, one pixel wider all round for the bilinear filter.
+Bounds turned(const Ink* ink, const ELEMENT_NEEDLE& n, double direction) {
+    if (ink == nullptr || ink->box.empty()) return {};
+    const double a = direction * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    const double px = n.header.position.x + 0.5, py = n.header.position.y + 0.5;
+    constexpr double kFar = std::numeric_limits<double>::infinity();
+    double left = kFar, right = -kFar, top = kFar, bottom = -kFar;
+    for (std::size_t y = 0; y < ink->rows.size(); ++y) {
+        const auto [first, end] = ink->rows[y];
+        if (first == end) continue;
+        for (const double u : {double(first), double(end)}) {
+            for (const double v : {double(y), double(y) + 1}) {
+                const double du = u - n.header.ofs.x - 0.5, dv = v - n.header.ofs.y - 0.5;
+                const double gx = px + du * c - dv * s, gy = py + du * s + dv * c;
+                left = std::min(left, gx), right = std::max(right, gx);
+                top = std::min(top, gy), bottom = std::max(bottom, gy);
+            }
+        }
+    }
+    const int l = int(std::floor(left)) - 1, t = int(std::floor(top)) - 1;
+    return {l, t, int(std::ceil(right)) + 1 - l, int(std::ceil(bottom)) + 1 - t};
+}
+
+Bounds element_extent(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
+    const auto& v = state.values;
+    const PIXPOINT at = e->position;
+    switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE: return placed(images.ink(e->resource_id), at.x, at.y);
+        case ELEMENT_TYPE_NEEDLE: {
+            const auto& n = *reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+            if (images.image(e->resource_id) == nullptr || n.nonlinearity_table == nullptr) return {};
+            const auto direction = needle_direction({n.nonlinearity_table, n.nonlinearity_count}, at, v[0]);
+            return direction ? turned(images.ink(e->resource_id), n, *direction) : Bounds{};
+        }
+        case ELEMENT_TYPE_STRING: {
+            // The text is clipped to its box, so the box is as far as it reaches.
+            const auto& s = *reinterpret_cast<const ELEMENT_STRING*>(e);
+            if (state.text[0] == '\0') return {};
+            return Bounds{at.x, at.y, s.img_size.x, s.img_size.y};
+        }
+        case ELEMENT_TYPE_SLIDER: {
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            return shift ? placed(images.ink(e->resource_id), at.x + shift->first, at.y + shift->second) : Bounds{};
+        }
+        case ELEMENT_TYPE_ICON: {
+            const auto image = icon_image(*reinterpret_cast<const ELEMENT_ICON*>(e), v[0]);
+            return image ? placed(images.ink(*image), at.x, at.y) : Bounds{};
+        }
+        case ELEMENT_TYPE_SPRITE: {
+            const auto& s = *reinterpret_cast<const ELEMENT_SPRITE*>(e);
+            if (!std::isfinite(v[0] * s.scale_x) || !std::isfinite(v[1] * s.scale_y) || !std::isfinite(v[2] * s.scale_0)) {
+                return {};
+            }
+            [[fallthrough]];
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE:
+            // The strip or texture shows only through its window, whose
+            // other pixels are drawn as they are.
+            if (images.bitmap(e->resource_id) == nullptr) return {};
+            return placed(images.ink(e->resource_id + 1), at.x, at.y);
+    }
+    return {};
 }
 
 }  // namespace
@@ -403,11 +533,30 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
     }
 }
 
+Bounds Renderer::bounds(const Gauge& gauge) {
+    const Size s = size(gauge);
+    const Bounds background{0, 0, s.width, s.height};
+    const ModuleImages& imgs = images(gauge.module());
+    const auto& chain = gauge.module().chain();
+    Bounds all = background;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementState& state = gauge.element(i);
+        if (!state.hidden()) all = all.joined(element_extent(imgs, chain[i].header, state));
+    }
+    // Within the limit round the background.
+    const int left = std::max(all.x, -kOverhangLimit), top = std::max(all.y, -kOverhangLimit);
+    const int right = std::min(all.x + all.width, s.width + kOverhangLimit);
+    const int bottom = std::min(all.y + all.height, s.height + kOverhangLimit);
+    return {left, top, right - left, bottom - top};
+}
+
 cairo_surface_t* Renderer::picture(const Gauge& gauge, const Options& options) {
     const Size s = size(gauge);
     if (s.width <= 0 || s.height <= 0) throw HostError(gauge.name() + " has no background bitmap to size its picture");
-    cairo_surface_t* surface = new_surface(CAIRO_FORMAT_ARGB32, s.width, s.height);
+    const Bounds b = bounds(gauge);
+    cairo_surface_t* surface = new_surface(CAIRO_FORMAT_ARGB32, b.width, b.height);
     cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, -b.x, -b.y);
     draw(cr, gauge, options);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
