@@ -145,7 +145,7 @@ void reference_bars(art::Canvas& c) {
 }
 
 void inclinometer_ticks(art::Canvas& c) {
-    for (const double dx : {-39.0, -13.0, 13.0, 39.0}) {
+    for (const double dx : {-40.0, -14.0, 14.0, 40.0}) {
         art::fill_rect(c, {kBallCentreX + dx - 1, 312, 2, 20}, kWhite);
     }
 }

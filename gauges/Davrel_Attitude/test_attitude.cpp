@@ -353,7 +353,7 @@ TEST_F(AttitudePicture, TheInclinometerIsDrawnBelowTheBackground) {
     EXPECT_EQ(p.width(), 350);
     EXPECT_EQ(p.height(), 324 + 11) << "down to the ball's lowest pixel";
     EXPECT_TRUE(p.white(178, 324)) << "the ball's centre";
-    EXPECT_TRUE(p.white(165, 316)) << "a tick beside it";
+    EXPECT_TRUE(p.white(178 - 14, 316)) << "a tick beside it";
     const Picture right = draw({{INCLINOMETER_BALL, 127}});
     EXPECT_TRUE(right.white(178 + 52, 324)) << "full deflection moves it 52 pixels";
     EXPECT_FALSE(right.white(178, 324));
