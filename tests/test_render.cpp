@@ -374,3 +374,26 @@ TEST(Overhang, InAPanelItIsDrawnOverItsNeighboursAndStopsAtItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fixture's slider moves one pixel per unit of its token: driven to the
+// ends of the double range it would ask for a picture of that size, so the
+// picture stops at the limit beyond the background.
+TEST(Overhang, AnElementDrivenFarAwayIsCutAtTheLimit) {
+    ModuleDir dir({"Test_Frame"});
+    host::Host host(dir.path());
+    host::Gauge& gauge = host.load("Test_Frame");
+    host::render::Renderer renderer;
+    host.sim().set(769, 1);
+    for (const double value : {1e300, -1e300, 1e9}) {
+        host.sim().set(62, value);
+        host.frame();
+        const host::render::Bounds b = renderer.bounds(gauge);
+        EXPECT_EQ(b.x, value < 0 ? -host::render::kOverhangLimit : 0) << value;
+        EXPECT_EQ(b.width, 340 + host::render::kOverhangLimit) << value;
+        EXPECT_EQ(b.height, 200) << value;
+    }
+}
+
+}  // namespace

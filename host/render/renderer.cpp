@@ -82,14 +82,6 @@ Ink ink_of(const Bitmap& b) {
 
 }  // namespace
 
-Bounds Bounds::joined(const Bounds& other) const {
-    if (other.empty()) return *this;
-    if (empty()) return other;
-    const int left = std::min(x, other.x), top = std::min(y, other.y);
-    const int right = std::max(x + width, other.x + other.width), bottom = std::max(y + height, other.y + other.height);
-    return {left, top, right - left, bottom - top};
-}
-
 // ---------------------------------------------------------------------------
 // Module images
 
@@ -419,19 +411,28 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
 // ---------------------------------------------------------------------------
 // Extents: where each element draws, by the same geometry as above.
 
-// A bitmap's ink placed with its top-left corner at (x, y), rounded out to
-// whole pixels.
-Bounds placed(const Ink* ink, double x, double y) {
+// Where an element draws, in gauge pixels: edges in double, since a value can
+// carry an element anywhere; Renderer::bounds limits them.
+struct Extent {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return !(right > left && bottom > top); }
+};
+
+// A bitmap's ink placed with its top-left corner at (x, y). A corner beyond
+// anything a picture shows is brought nearer first, so that the ink keeps its
+// size in doubles (1e300 + 20 is 1e300).
+Extent placed(const Ink* ink, double x, double y) {
     if (ink == nullptr || ink->box.empty()) return {};
-    const int left = int(std::floor(x + ink->box.x)), top = int(std::floor(y + ink->box.y));
-    const int right = int(std::ceil(x + ink->box.x + ink->box.width));
-    const int bottom = int(std::ceil(y + ink->box.y + ink->box.height));
-    return {left, top, right - left, bottom - top};
+    constexpr double kFar = 1e12;
+    x = std::clamp(x, -kFar, kFar);
+    y = std::clamp(y, -kFar, kFar);
+    const double left = x + ink->box.x, top = y + ink->box.y;
+    return {left, top, left + ink->box.width, top + ink->box.height};
 }
 
 // A needle's ink turned about its pivot: the box round the turned ends of
 // every row's ink, one pixel wider all round for the bilinear filter.
-Bounds turned(const Ink* ink, const ELEMENT_NEEDLE& n, double direction) {
+Extent turned(const Ink* ink, const ELEMENT_NEEDLE& n, double direction) {
     if (ink == nullptr || ink->box.empty()) return {};
     const double a = direction * kPi / 180.0, c = std::cos(a), s = std::sin(a);
     const double px = n.header.position.x + 0.5, py = n.header.position.y + 0.5;
@@ -449,11 +450,10 @@ Bounds turned(const Ink* ink, const ELEMENT_NEEDLE& n, double direction) {
             }
         }
     }
-    const int l = int(std::floor(left)) - 1, t = int(std::floor(top)) - 1;
-    return {l, t, int(std::ceil(right)) + 1 - l, int(std::ceil(bottom)) + 1 - t};
+    return {left - 1, top - 1, right + 1, bottom + 1};
 }
 
-Bounds element_extent(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
+Extent element_extent(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
     const auto& v = state.values;
     const PIXPOINT at = e->position;
     switch (e->element_type) {
@@ -462,21 +462,21 @@ Bounds element_extent(const ModuleImages& images, const ELEMENT_HEADER* e, const
             const auto& n = *reinterpret_cast<const ELEMENT_NEEDLE*>(e);
             if (images.image(e->resource_id) == nullptr || n.nonlinearity_table == nullptr) return {};
             const auto direction = needle_direction({n.nonlinearity_table, n.nonlinearity_count}, at, v[0]);
-            return direction ? turned(images.ink(e->resource_id), n, *direction) : Bounds{};
+            return direction ? turned(images.ink(e->resource_id), n, *direction) : Extent{};
         }
         case ELEMENT_TYPE_STRING: {
             // The text is clipped to its box, so the box is as far as it reaches.
             const auto& s = *reinterpret_cast<const ELEMENT_STRING*>(e);
-            if (state.text[0] == '\0') return {};
-            return Bounds{at.x, at.y, s.img_size.x, s.img_size.y};
+            if (state.text[0] == '\0' || s.img_size.x <= 0 || s.img_size.y <= 0) return {};
+            return {double(at.x), double(at.y), double(at.x) + s.img_size.x, double(at.y) + s.img_size.y};
         }
         case ELEMENT_TYPE_SLIDER: {
             const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
-            return shift ? placed(images.ink(e->resource_id), at.x + shift->first, at.y + shift->second) : Bounds{};
+            return shift ? placed(images.ink(e->resource_id), at.x + shift->first, at.y + shift->second) : Extent{};
         }
         case ELEMENT_TYPE_ICON: {
             const auto image = icon_image(*reinterpret_cast<const ELEMENT_ICON*>(e), v[0]);
-            return image ? placed(images.ink(*image), at.x, at.y) : Bounds{};
+            return image ? placed(images.ink(*image), at.x, at.y) : Extent{};
         }
         case ELEMENT_TYPE_SPRITE: {
             const auto& s = *reinterpret_cast<const ELEMENT_SPRITE*>(e);
@@ -535,18 +535,23 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
 
 Bounds Renderer::bounds(const Gauge& gauge) {
     const Size s = size(gauge);
-    const Bounds background{0, 0, s.width, s.height};
     const ModuleImages& imgs = images(gauge.module());
     const auto& chain = gauge.module().chain();
-    Bounds all = background;
+    Extent all{0, 0, double(s.width), double(s.height)};
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
-        if (!state.hidden()) all = all.joined(element_extent(imgs, chain[i].header, state));
+        if (state.hidden()) continue;
+        const Extent e = element_extent(imgs, chain[i].header, state);
+        if (e.empty()) continue;
+        all = {std::min(all.left, e.left), std::min(all.top, e.top), std::max(all.right, e.right),
+               std::max(all.bottom, e.bottom)};
     }
-    // Within the limit round the background.
-    const int left = std::max(all.x, -kOverhangLimit), top = std::max(all.y, -kOverhangLimit);
-    const int right = std::min(all.x + all.width, s.width + kOverhangLimit);
-    const int bottom = std::min(all.y + all.height, s.height + kOverhangLimit);
+    // Whole pixels, within the limit round the background.
+    auto limited = [](double v, int low, int high) { return int(std::clamp(v, double(low), double(high))); };
+    const int left = limited(std::floor(all.left), -kOverhangLimit, 0);
+    const int top = limited(std::floor(all.top), -kOverhangLimit, 0);
+    const int right = limited(std::ceil(all.right), s.width, s.width + kOverhangLimit);
+    const int bottom = limited(std::ceil(all.bottom), s.height, s.height + kOverhangLimit);
     return {left, top, right - left, bottom - top};
 }
 

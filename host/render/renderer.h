@@ -34,8 +34,6 @@ struct Bounds {
     int height = 0;
 
     bool empty() const { return width <= 0 || height <= 0; }
-    // The smallest rectangle holding both; an empty one adds nothing.
-    Bounds joined(const Bounds& other) const;
 };
 
 // Where a bitmap draws: its non-black pixels. `rows` holds, for each row, the
