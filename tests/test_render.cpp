@@ -312,3 +312,91 @@ TEST(RenderText, ReadoutsInRowsTwentyFivePixelsApartDoNotTouch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gauge is drawn with every element where it lies, also outside its
+// background. The fixture's background is 100 x 80 at (0, 0); its blue block
+// lies at (-30, -20) to (-10, -10) and its red lamp at (90, 60) to (120, 90).
+constexpr Pixel kGrey{60, 60, 60, 255};
+
+TEST(Overhang, APictureCoversEveryElementIncludingNegativeCoordinates) {
+    ModuleDir dir({"Test_Overhang"});
+    host::Host host(dir.path());
+    host::Gauge& gauge = host.load("Test_Overhang");
+    host::render::Renderer renderer;
+    host.sim().set(769, 1);
+    host.frame();
+
+    const host::render::Bounds b = renderer.bounds(gauge);
+    EXPECT_EQ(b.x, -30);
+    EXPECT_EQ(b.y, -20);
+    const Picture p(renderer.picture(gauge));
+    ASSERT_EQ(p.width(), 150) << "from the block's left edge to the lamp's right edge";
+    ASSERT_EQ(p.height(), 110) << "from the block's top to the lamp's bottom";
+    // Picture pixel (x, y) is gauge pixel (x - 30, y - 20).
+    EXPECT_EQ(p.at(0, 0), kBlue) << "the block, above and left of the gauge";
+    EXPECT_EQ(p.at(19, 9), kBlue);
+    EXPECT_EQ(p.at(30, 20), kGrey) << "the background's top-left pixel";
+    EXPECT_EQ(p.at(30 + 95, 20 + 70), kRed) << "the lamp over the background";
+    EXPECT_EQ(p.at(30 + 115, 20 + 85), kRed) << "the lamp beyond the background's corner";
+    EXPECT_EQ(p.at(30 + 115, 20 + 10).a, 0) << "nothing drawn there";
+
+    // Unpowered, both are hidden and the picture is the background's own.
+    host.sim().set(769, 0);
+    host.frame();
+    const Picture dark(renderer.picture(gauge));
+    EXPECT_EQ(dark.width(), 100);
+    EXPECT_EQ(dark.height(), 80);
+    EXPECT_EQ(dark.at(0, 0), kGrey);
+}
+
+TEST(Overhang, InAPanelItIsDrawnOverItsNeighboursAndStopsAtItsWindow) {
+    ModuleDir dir({"Test_Frame", "Test_Overhang"});
+    dir.write_file("panel.cfg",
+                   "[Window00]\nsize_mm=300,200\nbackground_color=10,20,30\n"
+                   "gauge00=Test_Frame, 0, 0\ngauge01=Test_Overhang, 200, 115\n"
+                   "[Window01]\nsize_mm=300,50\nbackground_color=90,0,0\n"
+                   "[Window02]\ngauge00=Test_Overhang, 40, 30\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host.sim().set(769, 1);
+    host.frame();
+    host::render::Renderer renderer;
+    const Picture p(host::render::draw_panel(renderer, host, panel, {}, notices));
+    ASSERT_EQ(p.width(), 300);
+    ASSERT_EQ(p.height(), 200 + 50 + 120) << "the third window reaches the lamp's bottom edge";
+
+    EXPECT_EQ(p.at(175, 100), kBlue) << "the block over the gauge drawn before it";
+    EXPECT_EQ(p.at(295, 190), kRed) << "the lamp over the first gauge's background";
+    EXPECT_EQ(p.at(295, 202), (Pixel{90, 0, 0, 255})) << "but not into the next window";
+    EXPECT_EQ(p.at(40 + 115, 250 + 30 + 85), kRed) << "a window without a size takes in the lamp";
+    EXPECT_EQ(p.at(40 - 25, 250 + 30 - 15), kBlue) << "and the block above and left of its gauge";
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture's slider moves one pixel per unit of its token: driven to the
+// ends of the double range it would ask for a picture of that size, so the
+// picture stops at the limit beyond the background.
+TEST(Overhang, AnElementDrivenFarAwayIsCutAtTheLimit) {
+    ModuleDir dir({"Test_Frame"});
+    host::Host host(dir.path());
+    host::Gauge& gauge = host.load("Test_Frame");
+    host::render::Renderer renderer;
+    host.sim().set(769, 1);
+    for (const double value : {1e300, -1e300, 1e9}) {
+        host.sim().set(62, value);
+        host.frame();
+        const host::render::Bounds b = renderer.bounds(gauge);
+        EXPECT_EQ(b.x, value < 0 ? -host::render::kOverhangLimit : 0) << value;
+        EXPECT_EQ(b.width, 340 + host::render::kOverhangLimit) << value;
+        EXPECT_EQ(b.height, 200) << value;
+    }
+}
+
+}  // namespace

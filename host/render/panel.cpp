@@ -1,6 +1,7 @@
 #include "host/render/panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <ostream>
 
@@ -28,10 +29,15 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
                 continue;
             }
             const Size own = renderer.size(*gauge);
-            const Size shown = g.width > 0 ? Size{g.width, g.height} : own;
             placed.push_back({&w, &g, gauge, own});
-            if (w.width == 0) width = std::max(width, g.x + shown.width);
-            if (w.height == 0) height = std::max(height, g.y + shown.height);
+            if (own.width <= 0 || own.height <= 0) continue;
+            // A window without a size reaches as far as its gauges draw,
+            // overhang included, at the size each is shown.
+            const Bounds reach = renderer.bounds(*gauge);
+            const double sx = g.width > 0 ? double(g.width) / own.width : 1;
+            const double sy = g.width > 0 ? double(g.height) / own.height : 1;
+            if (w.width == 0) width = std::max(width, g.x + int(std::ceil((reach.x + reach.width) * sx)));
+            if (w.height == 0) height = std::max(height, g.y + int(std::ceil((reach.y + reach.height) * sy)));
         }
         window_sizes.emplace_back(std::max(width, 1), std::max(height, 1));
     }
@@ -51,10 +57,14 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
     for (std::size_t i = 0; i < panel.windows.size(); ++i) {
         const PanelWindow& w = panel.windows[i];
         const auto [width, height] = window_sizes[i];
+        // A gauge draws over its neighbours where it reaches beyond its
+        // background, but not beyond its window.
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, top, width, height);
+        cairo_clip(cr);
         if (w.background) {
-            cairo_rectangle(cr, 0, top, width, height);
             cairo_set_source_rgb(cr, (*w.background)[0] / 255.0, (*w.background)[1] / 255.0, (*w.background)[2] / 255.0);
-            cairo_fill(cr);
+            cairo_paint(cr);
         }
         for (const Placed& p : placed) {
             if (p.window != &w || p.size.width <= 0 || p.size.height <= 0) continue;
@@ -66,6 +76,7 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
             renderer.draw(cr, *p.gauge, options);
             cairo_restore(cr);
         }
+        cairo_restore(cr);
         top += height;
     }
     cairo_destroy(cr);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "host/json.h"
 
@@ -56,6 +57,29 @@ std::uint32_t opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 bool is_black(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r | g | b) == 0; }
 bool is_window(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return r == 1 && g == 1 && b == 1; }
 
+Ink ink_of(const Bitmap& b) {
+    Ink ink;
+    ink.rows.resize(std::size_t(std::max(b.height, 0)));
+    int left = b.width, right = 0, top = b.height, bottom = 0;
+    for (int y = 0; y < b.height; ++y) {
+        const std::uint8_t* row = &b.rgb[std::size_t(y) * b.width * 3];
+        int first = -1, last = -1;
+        for (int x = 0; x < b.width; ++x) {
+            if (is_black(row[x * 3], row[x * 3 + 1], row[x * 3 + 2])) continue;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (first < 0) continue;
+        ink.rows[std::size_t(y)] = {first, last + 1};
+        left = std::min(left, first);
+        right = std::max(right, last + 1);
+        top = std::min(top, y);
+        bottom = y + 1;
+    }
+    if (bottom > top) ink.box = {left, top, right - left, bottom - top};
+    return ink;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -66,6 +90,7 @@ ModuleImages::ModuleImages(const Module& module) {
         Entry e;
         e.bitmap = std::move(b);
         const Bitmap& bmp = e.bitmap;
+        e.ink = ink_of(bmp);
         e.image = surface_from(bmp, CAIRO_FORMAT_ARGB32,
                                [](auto r, auto g, auto b) { return is_black(r, g, b) ? 0u : opaque(r, g, b); });
         e.mask = surface_from(bmp, CAIRO_FORMAT_A8, [](auto r, auto g, auto b) { return is_window(r, g, b) ? 255u : 0u; });
@@ -108,6 +133,11 @@ cairo_surface_t* ModuleImages::window_art(std::uint32_t id) const {
 const Bitmap* ModuleImages::bitmap(std::uint32_t id) const {
     const Entry* e = find(id);
     return e ? &e->bitmap : nullptr;
+}
+
+const Ink* ModuleImages::ink(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e ? &e->ink : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,6 +365,23 @@ void draw_sprite(cairo_t* cr, const ModuleImages& images, const ELEMENT_SPRITE& 
     });
 }
 
+// How far a slider's bitmap is moved from its position; empty when a product
+// is not finite, and the slider is not drawn.
+std::optional<std::pair<double, double>> slider_shift(const ELEMENT_SLIDER& s, const ElementState& state) {
+    // A fixed axis (scale 0) does not move whatever its value.
+    const double x = s.scale_x == 0 ? 0 : state.values[0] * s.scale_x;
+    const double y = s.scale_y == 0 ? 0 : state.values[1] * s.scale_y;
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    return std::pair{x, y};
+}
+
+// The icon's image for its value; empty outside the images or for a value
+// that is not a number.
+std::optional<ID> icon_image(const ELEMENT_ICON& icon, double value) {
+    if (!(value >= 0 && value < icon.switch_count)) return std::nullopt;
+    return icon.header.resource_id + static_cast<ID>(value);
+}
+
 void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
     const auto& v = state.values;
     switch (e->element_type) {
@@ -348,18 +395,15 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
             draw_string(cr, *reinterpret_cast<const ELEMENT_STRING*>(e), state.shown_text());
             break;
         case ELEMENT_TYPE_SLIDER: {
-            const auto& s = *reinterpret_cast<const ELEMENT_SLIDER*>(e);
-            const double dx = v[0] * s.scale_x, dy = v[1] * s.scale_y;
-            // A fixed axis (scale 0) does not move whatever its value.
-            const double x = s.scale_x == 0 ? 0 : dx, y = s.scale_y == 0 ? 0 : dy;
-            if (!std::isfinite(x) || !std::isfinite(y)) break;
-            paint_image(cr, images.image(e->resource_id), e->position.x + x, e->position.y + y);
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            if (!shift) break;
+            paint_image(cr, images.image(e->resource_id), e->position.x + shift->first, e->position.y + shift->second);
             break;
         }
         case ELEMENT_TYPE_ICON: {
-            const auto& icon = *reinterpret_cast<const ELEMENT_ICON*>(e);
-            if (!(v[0] >= 0 && v[0] < icon.switch_count)) break;  // outside the images, or not a number
-            paint_image(cr, images.image(e->resource_id + static_cast<ID>(v[0])), e->position.x, e->position.y);
+            const auto image = icon_image(*reinterpret_cast<const ELEMENT_ICON*>(e), v[0]);
+            if (!image) break;
+            paint_image(cr, images.image(*image), e->position.x, e->position.y);
             break;
         }
         case ELEMENT_TYPE_MOVING_IMAGE:
@@ -369,6 +413,92 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
             draw_sprite(cr, images, *reinterpret_cast<const ELEMENT_SPRITE*>(e), v[0], v[1], v[2]);
             break;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Extents: where each element draws, by the same geometry as above.
+
+// Where an element draws, in gauge pixels: edges in double, since a value can
+// carry an element anywhere; Renderer::bounds limits them.
+struct Extent {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return !(right > left && bottom > top); }
+};
+
+// A bitmap's ink placed with its top-left corner at (x, y). A corner beyond
+// anything a picture shows is brought nearer first, so that the ink keeps its
+// size in doubles (1e300 + 20 is 1e300).
+Extent placed(const Ink* ink, double x, double y) {
+    if (ink == nullptr || ink->box.empty()) return {};
+    constexpr double kFar = 1e12;
+    x = std::clamp(x, -kFar, kFar);
+    y = std::clamp(y, -kFar, kFar);
+    const double left = x + ink->box.x, top = y + ink->box.y;
+    return {left, top, left + ink->box.width, top + ink->box.height};
+}
+
+// A needle's ink turned about its pivot: the box round the turned ends of
+// every row's ink, one pixel wider all round for the bilinear filter.
+Extent turned(const Ink* ink, const ELEMENT_NEEDLE& n, double direction) {
+    if (ink == nullptr || ink->box.empty()) return {};
+    const double a = direction * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    const double px = n.header.position.x + 0.5, py = n.header.position.y + 0.5;
+    constexpr double kFar = std::numeric_limits<double>::infinity();
+    double left = kFar, right = -kFar, top = kFar, bottom = -kFar;
+    for (std::size_t y = 0; y < ink->rows.size(); ++y) {
+        const auto [first, end] = ink->rows[y];
+        if (first == end) continue;
+        for (const double u : {double(first), double(end)}) {
+            for (const double v : {double(y), double(y) + 1}) {
+                const double du = u - n.header.ofs.x - 0.5, dv = v - n.header.ofs.y - 0.5;
+                const double gx = px + du * c - dv * s, gy = py + du * s + dv * c;
+                left = std::min(left, gx), right = std::max(right, gx);
+                top = std::min(top, gy), bottom = std::max(bottom, gy);
+            }
+        }
+    }
+    return {left - 1, top - 1, right + 1, bottom + 1};
+}
+
+Extent element_extent(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
+    const auto& v = state.values;
+    const PIXPOINT at = e->position;
+    switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE: return placed(images.ink(e->resource_id), at.x, at.y);
+        case ELEMENT_TYPE_NEEDLE: {
+            const auto& n = *reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+            if (images.image(e->resource_id) == nullptr || n.nonlinearity_table == nullptr) return {};
+            const auto direction = needle_direction({n.nonlinearity_table, n.nonlinearity_count}, at, v[0]);
+            return direction ? turned(images.ink(e->resource_id), n, *direction) : Extent{};
+        }
+        case ELEMENT_TYPE_STRING: {
+            // The text is clipped to its box, so the box is as far as it reaches.
+            const auto& s = *reinterpret_cast<const ELEMENT_STRING*>(e);
+            if (state.text[0] == '\0' || s.img_size.x <= 0 || s.img_size.y <= 0) return {};
+            return {double(at.x), double(at.y), double(at.x) + s.img_size.x, double(at.y) + s.img_size.y};
+        }
+        case ELEMENT_TYPE_SLIDER: {
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            return shift ? placed(images.ink(e->resource_id), at.x + shift->first, at.y + shift->second) : Extent{};
+        }
+        case ELEMENT_TYPE_ICON: {
+            const auto image = icon_image(*reinterpret_cast<const ELEMENT_ICON*>(e), v[0]);
+            return image ? placed(images.ink(*image), at.x, at.y) : Extent{};
+        }
+        case ELEMENT_TYPE_SPRITE: {
+            const auto& s = *reinterpret_cast<const ELEMENT_SPRITE*>(e);
+            if (!std::isfinite(v[0] * s.scale_x) || !std::isfinite(v[1] * s.scale_y) || !std::isfinite(v[2] * s.scale_0)) {
+                return {};
+            }
+            [[fallthrough]];
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE:
+            // The strip or texture shows only through its window, whose
+            // other pixels are drawn as they are.
+            if (images.bitmap(e->resource_id) == nullptr) return {};
+            return placed(images.ink(e->resource_id + 1), at.x, at.y);
+    }
+    return {};
 }
 
 }  // namespace
@@ -410,11 +540,35 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
     }
 }
 
+Bounds Renderer::bounds(const Gauge& gauge) {
+    const Size s = size(gauge);
+    const ModuleImages& imgs = images(gauge.module());
+    const auto& chain = gauge.module().chain();
+    Extent all{0, 0, double(s.width), double(s.height)};
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementState& state = gauge.element(i);
+        if (state.hidden()) continue;
+        const Extent e = element_extent(imgs, chain[i].header, state);
+        if (e.empty()) continue;
+        all = {std::min(all.left, e.left), std::min(all.top, e.top), std::max(all.right, e.right),
+               std::max(all.bottom, e.bottom)};
+    }
+    // Whole pixels, within the limit round the background.
+    auto limited = [](double v, int low, int high) { return int(std::clamp(v, double(low), double(high))); };
+    const int left = limited(std::floor(all.left), -kOverhangLimit, 0);
+    const int top = limited(std::floor(all.top), -kOverhangLimit, 0);
+    const int right = limited(std::ceil(all.right), s.width, s.width + kOverhangLimit);
+    const int bottom = limited(std::ceil(all.bottom), s.height, s.height + kOverhangLimit);
+    return {left, top, right - left, bottom - top};
+}
+
 cairo_surface_t* Renderer::picture(const Gauge& gauge, const Options& options) {
     const Size s = size(gauge);
     if (s.width <= 0 || s.height <= 0) throw HostError(gauge.name() + " has no background bitmap to size its picture");
-    cairo_surface_t* surface = new_surface(CAIRO_FORMAT_ARGB32, s.width, s.height);
+    const Bounds b = bounds(gauge);
+    cairo_surface_t* surface = new_surface(CAIRO_FORMAT_ARGB32, b.width, b.height);
     cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, -b.x, -b.y);
     draw(cr, gauge, options);
     cairo_destroy(cr);
     cairo_surface_flush(surface);

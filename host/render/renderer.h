@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/host.h"
 #include "host/resources.h"
@@ -23,6 +25,24 @@ struct Options {
 
 // How much a non-bright element keeps of its intensity with the lighting dimmed.
 inline constexpr double kNightIntensity = 0.35;
+
+// A rectangle of pixels: (x, y) its top-left pixel.
+struct Bounds {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Where a bitmap draws: its non-black pixels. `rows` holds, for each row, the
+// first and one past the last of them (equal when the row has none), which
+// is all a turned needle needs to find its extent.
+struct Ink {
+    Bounds box;
+    std::vector<std::pair<int, int>> rows;
+};
 
 // A module's bitmaps as Cairo surfaces, decoded once. Pure black is
 // transparent. For the windows of moving images and sprites, the mask is
@@ -40,10 +60,12 @@ public:
     cairo_surface_t* window_mask(std::uint32_t id) const;
     cairo_surface_t* window_art(std::uint32_t id) const;
     const Bitmap* bitmap(std::uint32_t id) const;
+    const Ink* ink(std::uint32_t id) const;
 
 private:
     struct Entry {
         Bitmap bitmap;
+        Ink ink;
         cairo_surface_t* image = nullptr;
         cairo_surface_t* mask = nullptr;
         cairo_surface_t* art = nullptr;
@@ -52,7 +74,10 @@ private:
     std::map<std::uint32_t, Entry> entries_;
 };
 
-// The size a gauge draws at: its background bitmap's.
+// How far beyond its background a gauge's picture may reach, on every side.
+inline constexpr int kOverhangLimit = 2048;
+
+// The size a gauge is laid out at: its background bitmap's.
 struct Size {
     int width = 0;
     int height = 0;
@@ -65,10 +90,22 @@ public:
 
     Size size(const Gauge& gauge);
 
-    // Draws the gauge with its top-left corner at the context's origin.
+    // Where the gauge draws, in gauge pixels, for the values its last frame
+    // left: its background's rectangle joined with the extent of every shown
+    // element. Elements are drawn where they lie, also outside the background
+    // (an inclinometer below its display, a readout box a little wider than
+    // the gauge), and at negative coordinates. Nothing reaches further than
+    // kOverhangLimit pixels beyond the background: a slider driven to 1e9
+    // would otherwise ask for a picture of that size.
+    Bounds bounds(const Gauge& gauge);
+
+    // Draws the gauge with its top-left corner at the context's origin. It
+    // draws wherever its elements lie; the caller clips if it must.
     void draw(cairo_t* cr, const Gauge& gauge, const Options& options = {});
 
-    // A picture of the gauge alone, transparent where nothing is drawn.
+    // A picture of the gauge alone, transparent where nothing is drawn. It
+    // covers bounds(gauge): its top-left pixel is that rectangle's (x, y),
+    // which is (0, 0) unless an element lies above or left of the gauge.
     cairo_surface_t* picture(const Gauge& gauge, const Options& options = {});
 
 private:
