@@ -8,7 +8,9 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <vector>
 
+#include "frame/elements.h"
 #include "frame/tokens.h"
 #include "host/json.h"
 #include "host/render/panel.h"
@@ -309,6 +311,102 @@ TEST(RenderText, ReadoutsInRowsTwentyFivePixelsApartDoNotTouch) {
         inked_before = inked;
     }
     EXPECT_EQ(runs, 7) << "each readout a band of its own";
+}
+
+}  // namespace
+
+namespace {
+
+// A "Quartz" readout drawn alone: the columns and rows its ink covers.
+class SegmentText {
+public:
+    static constexpr PIXPOINT kAt{10, 4}, kBox{120, 36};
+
+    explicit SegmentText(const char* text, PIXPOINT box = kBox)
+        : picture_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 44)) {
+        const ELEMENT_STRING s = frame::string(kAt, box, {.color = 0xFFFFFF, .font = "Quartz"}, nullptr);
+        cairo_t* cr = cairo_create(picture_);
+        host::render::draw_text(cr, s, text);
+        cairo_destroy(cr);
+        cairo_surface_flush(picture_);
+    }
+    ~SegmentText() { cairo_surface_destroy(picture_); }
+
+    bool lit(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(picture_) + std::size_t(y) * cairo_image_surface_get_stride(picture_);
+        return row[std::size_t(x) * 4 + 3] > 128;
+    }
+    // Runs of columns with ink, left to right: [first, end).
+    std::vector<std::pair<int, int>> runs() const {
+        std::vector<std::pair<int, int>> found;
+        for (int x = 0; x < 160; ++x) {
+            bool any = false;
+            for (int y = 0; y < 44 && !any; ++y) any = lit(x, y);
+            if (any && (found.empty() || found.back().second != x)) found.emplace_back(x, x + 1);
+            if (any) found.back().second = x + 1;
+        }
+        return found;
+    }
+    // The first and one past the last inked row within columns [from, to).
+    std::pair<int, int> rows(int from, int to) const {
+        int top = 44, bottom = 0;
+        for (int y = 0; y < 44; ++y) {
+            for (int x = from; x < to; ++x) {
+                if (lit(x, y)) top = std::min(top, y), bottom = y + 1;
+            }
+        }
+        return {top, bottom};
+    }
+
+private:
+    cairo_surface_t* picture_;
+};
+
+// A segment display shows its decimal point as a dot of its own between the
+// digits, on their baseline, where the face's own point is too slight to see.
+TEST(RenderText, SegmentReadoutsShowTheirDecimalPoint) {
+    const SegmentText digits("282"), with_point("28.2");
+    const auto plain = digits.runs(), pointed = with_point.runs();
+    ASSERT_EQ(plain.size(), 3u) << "three digits, each a run of columns";
+    ASSERT_EQ(pointed.size(), 4u) << "the point stands apart from both digits beside it";
+    EXPECT_LE(std::abs(pointed[0].first - SegmentText::kAt.x), 2) << "the text starts at the box's left edge";
+    EXPECT_EQ(pointed[0], plain[0]);
+    EXPECT_EQ(pointed[1], plain[1]) << "the digit before the point keeps its place";
+
+    const auto [dot_first, dot_end] = pointed[2];
+    EXPECT_GE(dot_end - dot_first, 2) << "the dot is wide enough to see";
+    EXPECT_LE(dot_end - dot_first, 5) << "a point, not a digit";
+    EXPECT_GE(dot_first - pointed[1].second, 1) << "a gap between the 8 and the point";
+    EXPECT_GE(pointed[3].first - dot_end, 1) << "a gap between the point and the 2";
+    EXPECT_GT(pointed[3].first, plain[2].first) << "the point takes a cell of its own";
+    EXPECT_LT(pointed[3].first - plain[2].first, plain[2].first - plain[1].first) << "narrower than a digit's";
+
+    const auto digit_rows = with_point.rows(pointed[1].first, pointed[1].second);
+    const auto dot_rows = with_point.rows(dot_first, dot_end);
+    EXPECT_GE(dot_rows.second - dot_rows.first, 2) << "the dot is tall enough to see";
+    EXPECT_LE(std::abs(dot_rows.second - digit_rows.second), 1) << "the dot sits on the digits' baseline";
+    EXPECT_GT(dot_rows.first, (digit_rows.first + digit_rows.second) / 2) << "in the lower half of the cell";
+}
+
+// Every other character takes a digit's cell, a space too: a blank digit.
+TEST(RenderText, SegmentCharactersKeepTheirColumns) {
+    const struct {
+        const char* text;
+        const char* aligned_with;  // the same last digit's column
+    } cases[] = {
+        {" 82", "882"},
+        {"-01", "801"},
+        {"+0.5", "80.5"},
+    };
+    for (const auto& k : cases) {
+        const auto a = SegmentText(k.text).runs(), b = SegmentText(k.aligned_with).runs();
+        ASSERT_FALSE(a.empty() || b.empty()) << k.text;
+        EXPECT_EQ(a.back(), b.back()) << "\"" << k.text << "\" against \"" << k.aligned_with << "\"";
+    }
+    // Clipped to the box: the box two digits wide shows none of the third.
+    const auto clipped = SegmentText("888", {28, 36}).runs();
+    ASSERT_FALSE(clipped.empty());
+    EXPECT_LE(clipped.back().second, SegmentText::kAt.x + 28);
 }
 
 }  // namespace

@@ -251,8 +251,41 @@ void draw_needle(cairo_t* cr, const ModuleImages& images, const ELEMENT_NEEDLE& 
     cairo_restore(cr);
 }
 
-void draw_string(cairo_t* cr, const ELEMENT_STRING& s, const char* bytes) {
-    const std::string text = cp1252_to_utf8(std::string_view(bytes, strnlen(bytes, STRING_BUFFER_CAPACITY)));
+// The bytes of the UTF-8 character that starts at `at`.
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(n, text.size() - at);
+}
+
+// A segment display: every character in a cell a digit wide, a space too
+// (a blank digit, so that columns of readouts stay in step and a label's
+// spaces push its number on), and a decimal point in a narrow cell of its
+// own after the digit it belongs to, drawn as a square dot on the baseline.
+// The face's own point is a zero-width sliver that vanishes at panel sizes.
+void show_segments(cairo_t* cr, const std::string& text, double x, double baseline, double cell, double ink_height) {
+    const double point_cell = cell * kPointCell;
+    const double dot = std::max(2.0, ink_height * kPointSize);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8_length(text, i);
+        const std::string glyph = text.substr(i, n);
+        i += n;
+        if (glyph == ".") {
+            cairo_rectangle(cr, x + (point_cell - dot) / 2, baseline - dot, dot, dot);
+            cairo_fill(cr);
+            x += point_cell;
+            continue;
+        }
+        if (glyph != " ") {
+            cairo_move_to(cr, x, baseline);
+            cairo_show_text(cr, glyph.c_str());
+        }
+        x += cell;
+    }
+}
+
+void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
+    const std::string text = cp1252_to_utf8(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
     if (text.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
     const Font& font = fonts().get(std::string(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
     cairo_save(cr);
@@ -275,8 +308,15 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, const char* bytes) {
     cairo_set_font_face(cr, font.face);
     cairo_set_font_matrix(cr, &matrix);
     set_colour(cr, s.fg_color);
-    cairo_move_to(cr, s.header.position.x, s.header.position.y + baseline);
-    cairo_show_text(cr, text.c_str());
+    if (font.choice.advance > 0) {
+        cairo_text_extents_t digit;  // the pitch the face itself sets its digits at, at this size
+        cairo_text_extents(cr, "0", &digit);
+        show_segments(cr, text, s.header.position.x, s.header.position.y + baseline, digit.x_advance,
+                      font.choice.ink_height * h);
+    } else {
+        cairo_move_to(cr, s.header.position.x, s.header.position.y + baseline);
+        cairo_show_text(cr, text.c_str());
+    }
     cairo_restore(cr);
 }
 
@@ -338,7 +378,7 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
             draw_needle(cr, images, *reinterpret_cast<const ELEMENT_NEEDLE*>(e), v[0]);
             break;
         case ELEMENT_TYPE_STRING:
-            draw_string(cr, *reinterpret_cast<const ELEMENT_STRING*>(e), state.text.data());
+            draw_string(cr, *reinterpret_cast<const ELEMENT_STRING*>(e), {state.text.data(), state.text.size()});
             break;
         case ELEMENT_TYPE_SLIDER: {
             const auto& s = *reinterpret_cast<const ELEMENT_SLIDER*>(e);
@@ -365,6 +405,8 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
 }
 
 }  // namespace
+
+void draw_text(cairo_t* cr, const ELEMENT_STRING& s, std::string_view text) { draw_string(cr, s, text); }
 
 // ---------------------------------------------------------------------------
 // Renderer

@@ -105,4 +105,14 @@ struct FontChoice {
 };
 FontChoice map_font(std::string_view face, int weight);
 
+// In a segment face (one with an advance), a decimal point takes a cell this
+// fraction of a digit wide, and is a square dot this fraction of the glyph
+// height on a side (2 pixels at least).
+inline constexpr double kPointCell = 0.45;
+inline constexpr double kPointSize = 0.15;
+
+// Draws a string element's text (in the panel system's character set, up to
+// its first NUL) in the element's box, as a frame draws it.
+void draw_text(cairo_t* cr, const ELEMENT_STRING& s, std::string_view text);
+
 }  // namespace host::render
