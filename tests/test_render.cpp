@@ -283,6 +283,13 @@ TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     EXPECT_TRUE(p.find_near(50 + 100, 40 + 20, 2, kRed).has_value()) << "the first gauge at its own size";
     EXPECT_EQ(p.at(2, 2), kBackground) << "the second, scaled to a quarter";
     EXPECT_EQ(p.at(48, 55), (Pixel{10, 20, 30, 255})) << "nothing of the scaled gauge beyond its 50 pixels";
+
+    // At night the window's ground dims with the panel, as the gauges' own do.
+    const Picture night(host::render::draw_panel(renderer, host, panel, {.night = true}, notices));
+    const Pixel ground = night.at(299, 249);
+    EXPECT_NEAR(ground.b, 30 * host::render::kNightIntensity, 1) << ground;
+    EXPECT_NEAR(ground.g, 20 * host::render::kNightIntensity, 1) << ground;
+    EXPECT_EQ(ground.a, 255);
 }
 
 }  // namespace

@@ -53,7 +53,10 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
         const auto [width, height] = window_sizes[i];
         if (w.background) {
             cairo_rectangle(cr, 0, top, width, height);
-            cairo_set_source_rgb(cr, (*w.background)[0] / 255.0, (*w.background)[1] / 255.0, (*w.background)[2] / 255.0);
+            // The window's ground is the panel's, and dims with its lighting.
+            const double k = options.night ? kNightIntensity : 1.0;
+            cairo_set_source_rgb(cr, k * (*w.background)[0] / 255.0, k * (*w.background)[1] / 255.0,
+                                 k * (*w.background)[2] / 255.0);
             cairo_fill(cr);
         }
         for (const Placed& p : placed) {
