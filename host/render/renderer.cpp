@@ -61,13 +61,17 @@ bool is_window(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return r == 1 &
 // ---------------------------------------------------------------------------
 // Module images
 
+cairo_surface_t* image_surface(const Bitmap& bitmap) {
+    return surface_from(bitmap, CAIRO_FORMAT_ARGB32,
+                        [](auto r, auto g, auto b) { return is_black(r, g, b) ? 0u : opaque(r, g, b); });
+}
+
 ModuleImages::ModuleImages(const Module& module) {
     for (Bitmap& b : read_bitmaps(module)) {
         Entry e;
         e.bitmap = std::move(b);
         const Bitmap& bmp = e.bitmap;
-        e.image = surface_from(bmp, CAIRO_FORMAT_ARGB32,
-                               [](auto r, auto g, auto b) { return is_black(r, g, b) ? 0u : opaque(r, g, b); });
+        e.image = image_surface(bmp);
         e.mask = surface_from(bmp, CAIRO_FORMAT_A8, [](auto r, auto g, auto b) { return is_window(r, g, b) ? 255u : 0u; });
         e.art = surface_from(bmp, CAIRO_FORMAT_ARGB32, [](auto r, auto g, auto b) {
             return is_black(r, g, b) || is_window(r, g, b) ? 0u : opaque(r, g, b);

@@ -89,6 +89,10 @@ std::optional<double> needle_direction(std::span<const NONLINEARITY> calibration
 // and its bottom on the window's bottom at `max`.
 double strip_offset(double value, double min, double max, int strip_extent, int window_extent);
 
+// A bitmap as a picture: pure black transparent, every other pixel opaque.
+// The caller destroys it.
+cairo_surface_t* image_surface(const Bitmap& bitmap);
+
 // Writes a surface as PNG; throws HostError on failure.
 void write_png(cairo_surface_t* surface, const std::filesystem::path& file);
 
