@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "frame/tokens.h"
+#include "host/catalog.h"
 #include "host/describe.h"
 #include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
@@ -275,6 +278,43 @@ TEST(Describe, ReportsTheModulesRecords) {
     EXPECT_EQ(d["mouse"][1]["tooltip"], "Fixture");
     EXPECT_EQ(d["mouse"][3]["flags"], 0x20200000);
     EXPECT_EQ(d["mouse"].back()["type"], "end");
+}
+
+}  // namespace
+
+namespace {
+
+// `panelhost list`: every module file with what the host can read of it,
+// and the panel's lines the directory cannot supply, with the reason.
+TEST(GaugeList, NamesTheGaugesFoundAndThePanelsMissingOnes) {
+    harness::ModuleDir dir({"Test_Frame", "Torvane_Background2"});
+    dir.write_file("Broken.gau", "not a library");
+    dir.write_file("panel.cfg", "[Window00]\ngauge00=torvane_background2, 0, 0\ngauge01=Not_Built, 0, 0\n"
+                                "gauge02=Test_Frame!Other, 0, 0\ngauge03=Test_Frame, 0, 0\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    std::ostringstream out;
+    host::print_list(out, dir.path(), &panel);
+    const std::string listing = out.str();
+    const std::string expected_lines[] = {
+        "Gauges in " + dir.path().string() + ":\n",
+        "  Broken               cannot be loaded: ",
+        "  Test_Frame           340 x 200  \"Fixture\"\n",
+        "  Torvane_Background2  342 x 345\n",
+        "Missing from " + (dir.path() / "panel.cfg").string() + ": 2\n",
+        "  line 3: Not_Built!Not_Built, not built\n",
+        "  line 4: Test_Frame!Other, the module declares no gauge Other\n",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : expected_lines) {
+        const std::size_t found = listing.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << line << "\nin:\n" << listing;
+        if (found != std::string::npos) at = found + line.size();
+    }
+    EXPECT_EQ(listing.find("GaugeSound"), std::string::npos) << "only gauge modules";
+
+    std::ostringstream without_panel;
+    host::print_list(without_panel, dir.path(), nullptr);
+    EXPECT_EQ(without_panel.str().find("Missing"), std::string::npos);
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
 #include <sstream>
+#include <vector>
 
+#include "frame/elements.h"
 #include "frame/tokens.h"
 #include "host/json.h"
 #include "host/render/panel.h"
@@ -226,16 +230,23 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
     ModuleDir dir({});
     dir.write_file("good.cfg", "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=400,300\n"
                                "background_color=10,20,30\ngauge00=Test_Frame!Test_Frame, 10, 20\n"
-                               "gauge01=Torvane_Background2, 0, 0, 171, 172 // half size\n");
+                               "gauge01=Torvane_Background2, 0, 0, 171, 172 // half size\n"
+                               "gauge02=Torvane_Utils!Other_Gauge, 5, 6, 7, 8\nfile=panel.bmp\n");
     const host::Panel panel = host::read_panel(dir.path() / "good.cfg");
     ASSERT_EQ(panel.windows.size(), 1u);
     const host::PanelWindow& w = panel.windows[0];
     EXPECT_EQ(w.width, 400);
     EXPECT_EQ(w.height, 300);
-    ASSERT_EQ(w.gauges.size(), 2u);
-    EXPECT_EQ(w.gauges[0].name, "Test_Frame");
+    ASSERT_EQ(w.gauges.size(), 3u);
+    EXPECT_EQ(w.gauges[0].module, "Test_Frame");
+    EXPECT_EQ(w.gauges[0].gauge, "Test_Frame");
     EXPECT_EQ(w.gauges[0].y, 20);
+    EXPECT_EQ(w.gauges[1].module, "Torvane_Background2") << "a name alone is module and gauge";
+    EXPECT_EQ(w.gauges[1].gauge, "Torvane_Background2");
     EXPECT_EQ(w.gauges[1].width, 171);
+    EXPECT_EQ(w.gauges[2].module, "Torvane_Utils") << "the module file is the part before the !";
+    EXPECT_EQ(w.gauges[2].gauge, "Other_Gauge") << "the gauge the part after it";
+    EXPECT_EQ(w.file, dir.path() / "panel.bmp") << "the bitmap lies beside panel.cfg";
 
     const struct {
         const char* text;
@@ -243,6 +254,9 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
     } bad[] = {
         {"[Window00]\ngauge00=Test_Frame, 10\n", "good.cfg:2: a gauge line is"},
         {"[Window00]\ngauge00=../x, 1, 2\n", "letters, digits and underscores"},
+        {"[Window00]\ngauge00=../x!Test_Frame, 1, 2\n", "name \"../x\": use only"},
+        {"[Window00]\ngauge00=Test_Frame!, 1, 2\n", "name \"\": use only"},
+        {"[Window00]\nfile=\n", "file= names a bitmap"},
         {"[Window00]\nsize_mm=big\n", "size_mm takes"},
         {"[Window00]\ngauge00=Test_Frame, ten, 2\n", "\"ten\" is not a whole number"},
         {"[Window00\n", "ends with ]"},
@@ -258,10 +272,129 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
     }
 }
 
+// Module files are found as the simulator's file system finds them, without
+// regard to case; the gauge after the ! must be one the module declares.
+TEST(PanelConfig, FindsModulesWithoutRegardToCase) {
+    ModuleDir dir({"Test_Frame"});
+    const struct {
+        const char* module;
+        const char* gauge;
+        std::optional<std::string> found;
+    } cases[] = {
+        {"Test_Frame", "Test_Frame", "Test_Frame"},
+        {"test_frame", "test_frame", "Test_Frame"},
+        {"TEST_FRAME", "Test_Frame", "Test_Frame"},
+        {"Test_Frame", "Other", std::nullopt},
+        {"Not_Built", "Not_Built", std::nullopt},
+    };
+    for (const auto& k : cases) {
+        host::PanelGauge line;
+        line.module = k.module;
+        line.gauge = k.gauge;
+        EXPECT_EQ(host::find_module(dir.path(), line), k.found) << k.module << "!" << k.gauge;
+    }
+
+    dir.write_file("panel.cfg", "[Window00]\ngauge00=test_frame!TEST_FRAME, 0, 0\ngauge01=Test_Frame!Other, 0, 0\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    ASSERT_EQ(host.gauges().size(), 1u);
+    EXPECT_EQ(host.gauges().front()->name(), "Test_Frame");
+    EXPECT_EQ(notices.str(), "panelhost: notice: " + (dir.path() / "panel.cfg").string() +
+                                 ":3: Test_Frame declares no gauge Other; skipped\n");
+}
+
+// As panels for the simulator do, ours give every gauge its size: the
+// picture keeps its layout whichever gauges are built.
+TEST(PanelConfig, OurPanelsGiveEveryGaugeItsSize) {
+    int panels = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PANELS_DIR)) {
+        const auto cfg = entry.path() / "panel.cfg";
+        if (!std::filesystem::exists(cfg)) continue;
+        ++panels;
+        for (const host::PanelWindow& w : host::read_panel(cfg).windows) {
+            for (const host::PanelGauge& g : w.gauges) {
+                EXPECT_GT(g.width, 0) << cfg << ":" << g.line;
+                EXPECT_GT(g.height, 0) << cfg << ":" << g.line;
+            }
+        }
+    }
+    EXPECT_GT(panels, 0);
+}
+
+// A 24-bit BMP file of one colour, with its top-left pixel pure black.
+std::string bmp_file(int width, int height, Pixel colour) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::string b;
+    auto u16 = [&](int v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
+    auto u32 = [&](std::uint32_t v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); };
+    b += "BM";
+    u32(std::uint32_t(54 + stride * height)), u32(0), u32(54);
+    u32(40), u32(std::uint32_t(width)), u32(std::uint32_t(height)), u16(1), u16(24), u32(0);
+    u32(std::uint32_t(stride * height)), u32(2835), u32(2835), u32(0), u32(0);
+    for (int y = height - 1; y >= 0; --y) {  // bottom row first
+        for (int x = 0; x < width; ++x) {
+            const bool corner = x == 0 && y == 0;
+            b += char(corner ? 0 : colour.b), b += char(corner ? 0 : colour.g), b += char(corner ? 0 : colour.r);
+        }
+        b.append(std::size_t(stride - width * 3), '\0');
+    }
+    return b;
+}
+
+// A window's bitmap lies under its gauges, a window without a size takes the
+// bitmap's, pure black in it shows the ground, and it dims with the panel.
+TEST(PanelPicture, DrawsTheWindowBitmapUnderTheGauges) {
+    ModuleDir dir({"Test_Frame"});
+    const Pixel ground{10, 20, 30, 255}, art{200, 100, 50, 255};
+    dir.write_file("ground.bmp", bmp_file(40, 30, art));
+    dir.write_file("panel.cfg", "[Window00]\nfile=ground.bmp\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 20, 0, 20, 20\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host.sim().set(PANEL_POWER, 1);
+    host.frame();
+    host::render::Renderer renderer;
+    const Picture day(host::render::draw_panel(renderer, host, panel, {}, notices));
+    EXPECT_EQ(day.width(), 40);
+    EXPECT_EQ(day.height(), 30);
+    EXPECT_EQ(day.at(10, 25), art);
+    EXPECT_EQ(day.at(0, 0), ground) << "pure black in the bitmap is transparent";
+    EXPECT_EQ(day.at(22, 2), kBackground) << "the gauge over the bitmap";
+    const Picture night(host::render::draw_panel(renderer, host, panel, {.night = true}, notices));
+    EXPECT_NEAR(night.at(10, 25).r, 200 * host::render::kNightIntensity, 1.5) << night.at(10, 25);
+
+    // With a size, the window stretches its bitmap over it.
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=80,60\nfile=ground.bmp\n");
+    const Picture stretched(
+        host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
+    EXPECT_EQ(stretched.width(), 80);
+    EXPECT_EQ(stretched.at(79, 59), art);
+
+    // A missing or unreadable bitmap is an error that names it.
+    for (const auto& [contents, message] : {std::pair{"", "cannot read the panel bitmap"},
+                                            std::pair{"BMnot a bitmap", "is not a bitmap the host reads"}}) {
+        dir.write_file("panel.cfg", "[Window00]\nfile=other.bmp\n");
+        std::filesystem::remove(dir.path() / "other.bmp");
+        if (*contents != '\0') dir.write_file("other.bmp", contents);
+        try {
+            cairo_surface_destroy(
+                host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
+            ADD_FAILURE() << "drew a panel without its bitmap";
+        } catch (const host::HostError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("other.bmp"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     ModuleDir dir({"Test_Frame"});
-    dir.write_file("panel.cfg", "[Window00]\nsize_mm=300,250\nbackground_color=10,20,30\n"
-                                "gauge00=Test_Frame, 50, 40\ngauge01=Not_Built, 0, 0\n"
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=300,400\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 50, 40\ngauge01=Not_Built, 100, 260, 80, 90\n"
                                 "gauge02=Test_Frame, 0, 0, 50, 50\n");
     const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
     host::Host host(dir.path());
@@ -276,11 +409,28 @@ TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     host::render::Renderer renderer;
     const Picture p(host::render::draw_panel(renderer, host, panel, {}, notices));
     EXPECT_EQ(p.width(), 300);
-    EXPECT_EQ(p.height(), 250);
-    EXPECT_EQ(p.at(299, 249), (Pixel{10, 20, 30, 255})) << "the window's background";
+    EXPECT_EQ(p.height(), 400);
+    EXPECT_EQ(p.at(299, 399), (Pixel{10, 20, 30, 255})) << "the window's background";
     EXPECT_TRUE(p.find_near(50 + 100, 40 + 20, 2, kRed).has_value()) << "the first gauge at its own size";
     EXPECT_EQ(p.at(2, 2), kBackground) << "the second, scaled to a quarter";
     EXPECT_EQ(p.at(48, 55), (Pixel{10, 20, 30, 255})) << "nothing of the scaled gauge beyond its 50 pixels";
+    // The gauge not built: a dim plate of the size its line gives, edged and
+    // labelled, in its place.
+    const auto differs = [&](int x, int y) { return !(p.at(x, y) == Pixel{10, 20, 30, 255}); };
+    EXPECT_TRUE(differs(103, 263) && differs(177, 347)) << "the plate covers its 80 x 90";
+    EXPECT_FALSE(differs(97, 300) || differs(183, 300) || differs(140, 353)) << "and no more";
+    int label = 0;
+    for (int y = 290; y < 330; ++y) {
+        for (int x = 103; x < 177; ++x) label += p.at(x, y).r > 60;
+    }
+    EXPECT_GT(label, 20) << "its name written on it";
+
+    // At night the window's ground dims with the panel, as the gauges' own do.
+    const Picture night(host::render::draw_panel(renderer, host, panel, {.night = true}, notices));
+    const Pixel ground = night.at(299, 399);
+    EXPECT_NEAR(ground.b, 30 * host::render::kNightIntensity, 1) << ground;
+    EXPECT_NEAR(ground.g, 20 * host::render::kNightIntensity, 1) << ground;
+    EXPECT_EQ(ground.a, 255);
 }
 
 }  // namespace
@@ -397,6 +547,98 @@ TEST(Overhang, AnElementDrivenFarAwayIsCutAtTheLimit) {
         EXPECT_EQ(b.width, 340 + host::render::kOverhangLimit) << value;
         EXPECT_EQ(b.height, 200) << value;
     }
+}
+
+// A "Quartz" readout drawn alone: the columns and rows its ink covers.
+class SegmentText {
+public:
+    static constexpr PIXPOINT kAt{10, 4}, kBox{120, 36};
+
+    explicit SegmentText(const char* text, PIXPOINT box = kBox)
+        : picture_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 44)) {
+        const ELEMENT_STRING s = frame::string(kAt, box, {.color = 0xFFFFFF, .font = "Quartz"}, nullptr);
+        cairo_t* cr = cairo_create(picture_);
+        host::render::draw_text(cr, s, text);
+        cairo_destroy(cr);
+        cairo_surface_flush(picture_);
+    }
+    ~SegmentText() { cairo_surface_destroy(picture_); }
+
+    bool lit(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(picture_) + std::size_t(y) * cairo_image_surface_get_stride(picture_);
+        return row[std::size_t(x) * 4 + 3] > 128;
+    }
+    // Runs of columns with ink, left to right: [first, end).
+    std::vector<std::pair<int, int>> runs() const {
+        std::vector<std::pair<int, int>> found;
+        for (int x = 0; x < 160; ++x) {
+            bool any = false;
+            for (int y = 0; y < 44 && !any; ++y) any = lit(x, y);
+            if (any && (found.empty() || found.back().second != x)) found.emplace_back(x, x + 1);
+            if (any) found.back().second = x + 1;
+        }
+        return found;
+    }
+    // The first and one past the last inked row within columns [from, to).
+    std::pair<int, int> rows(int from, int to) const {
+        int top = 44, bottom = 0;
+        for (int y = 0; y < 44; ++y) {
+            for (int x = from; x < to; ++x) {
+                if (lit(x, y)) top = std::min(top, y), bottom = y + 1;
+            }
+        }
+        return {top, bottom};
+    }
+
+private:
+    cairo_surface_t* picture_;
+};
+
+// A segment display shows its decimal point as a dot of its own between the
+// digits, on their baseline, where the face's own point is too slight to see.
+TEST(RenderText, SegmentReadoutsShowTheirDecimalPoint) {
+    const SegmentText digits("282"), with_point("28.2");
+    const auto plain = digits.runs(), pointed = with_point.runs();
+    ASSERT_EQ(plain.size(), 3u) << "three digits, each a run of columns";
+    ASSERT_EQ(pointed.size(), 4u) << "the point stands apart from both digits beside it";
+    EXPECT_LE(std::abs(pointed[0].first - SegmentText::kAt.x), 2) << "the text starts at the box's left edge";
+    EXPECT_EQ(pointed[0], plain[0]);
+    EXPECT_EQ(pointed[1], plain[1]) << "the digit before the point keeps its place";
+
+    const auto [dot_first, dot_end] = pointed[2];
+    EXPECT_GE(dot_end - dot_first, 2) << "the dot is wide enough to see";
+    EXPECT_LE(dot_end - dot_first, 5) << "a point, not a digit";
+    EXPECT_GE(dot_first - pointed[1].second, 1) << "a gap between the 8 and the point";
+    EXPECT_GE(pointed[3].first - dot_end, 1) << "a gap between the point and the 2";
+    EXPECT_GT(pointed[3].first, plain[2].first) << "the point takes a cell of its own";
+    EXPECT_LT(pointed[3].first - plain[2].first, plain[2].first - plain[1].first) << "narrower than a digit's";
+
+    const auto digit_rows = with_point.rows(pointed[1].first, pointed[1].second);
+    const auto dot_rows = with_point.rows(dot_first, dot_end);
+    EXPECT_GE(dot_rows.second - dot_rows.first, 2) << "the dot is tall enough to see";
+    EXPECT_LE(std::abs(dot_rows.second - digit_rows.second), 1) << "the dot sits on the digits' baseline";
+    EXPECT_GT(dot_rows.first, (digit_rows.first + digit_rows.second) / 2) << "in the lower half of the cell";
+}
+
+// Every other character takes a digit's cell, a space too: a blank digit.
+TEST(RenderText, SegmentCharactersKeepTheirColumns) {
+    const struct {
+        const char* text;
+        const char* aligned_with;  // the same last digit's column
+    } cases[] = {
+        {" 82", "882"},
+        {"-01", "801"},
+        {"+0.5", "80.5"},
+    };
+    for (const auto& k : cases) {
+        const auto a = SegmentText(k.text).runs(), b = SegmentText(k.aligned_with).runs();
+        ASSERT_FALSE(a.empty() || b.empty()) << k.text;
+        EXPECT_EQ(a.back(), b.back()) << "\"" << k.text << "\" against \"" << k.aligned_with << "\"";
+    }
+    // Clipped to the box: the box two digits wide shows none of the third.
+    const auto clipped = SegmentText("888", {28, 36}).runs();
+    ASSERT_FALSE(clipped.empty());
+    EXPECT_LE(clipped.back().second, SegmentText::kAt.x + 28);
 }
 
 }  // namespace

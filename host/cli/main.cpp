@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "host/catalog.h"
 #include "host/describe.h"
 #include "host/host.h"
 #include "host/panel_config.h"
@@ -168,6 +169,10 @@ int main(int argc, char** argv) {
     auto* run = app.add_subcommand("run", "Run a scenario and print its trace as JSON Lines");
     run->add_option("SCENARIO", scenario_file, "Scenario file (JSON)")->required();
 
+    std::string list_panel;
+    auto* list = app.add_subcommand("list", "List the gauges found, with their size and tooltip, and a panel's missing ones");
+    list->add_option("--panel", list_panel, "A panel configuration (panel.cfg) whose missing gauges to name");
+
 #if PANELHOST_WITH_RENDER
     RenderRequest request;
     auto* render_cmd = app.add_subcommand("render", "Draw a gauge, or a whole panel, to a PNG file");
@@ -195,6 +200,10 @@ int main(int argc, char** argv) {
         if (*describe) {
             host::Module module(dir, name, nullptr);
             std::cout << host::dump(host::describe(module)) << '\n';
+        } else if (*list) {
+            const std::optional<host::Panel> panel =
+                list_panel.empty() ? std::nullopt : std::optional(host::read_panel(list_panel));
+            host::print_list(std::cout, dir, panel ? &*panel : nullptr);
         } else if (*run) {
             const host::Scenario scenario = host::read_scenario(scenario_file, dir);
             host::Host panel(dir);

@@ -85,14 +85,18 @@ Ink ink_of(const Bitmap& b) {
 // ---------------------------------------------------------------------------
 // Module images
 
+cairo_surface_t* image_surface(const Bitmap& bitmap) {
+    return surface_from(bitmap, CAIRO_FORMAT_ARGB32,
+                        [](auto r, auto g, auto b) { return is_black(r, g, b) ? 0u : opaque(r, g, b); });
+}
+
 ModuleImages::ModuleImages(const Module& module) {
     for (Bitmap& b : read_bitmaps(module)) {
         Entry e;
         e.bitmap = std::move(b);
         const Bitmap& bmp = e.bitmap;
         e.ink = ink_of(bmp);
-        e.image = surface_from(bmp, CAIRO_FORMAT_ARGB32,
-                               [](auto r, auto g, auto b) { return is_black(r, g, b) ? 0u : opaque(r, g, b); });
+        e.image = image_surface(bmp);
         e.mask = surface_from(bmp, CAIRO_FORMAT_A8, [](auto r, auto g, auto b) { return is_window(r, g, b) ? 255u : 0u; });
         e.art = surface_from(bmp, CAIRO_FORMAT_ARGB32, [](auto r, auto g, auto b) {
             return is_black(r, g, b) || is_window(r, g, b) ? 0u : opaque(r, g, b);
@@ -180,9 +184,7 @@ FontChoice map_font(std::string_view face, int weight) {
         // 36-pixel boxes stay clear of each other, and the panels' display
         // windows fit a digit every 14 (36-pixel box) to 16 pixels (42).
         const int w = weight <= 200 ? FC_WEIGHT_LIGHT : weight >= 500 ? FC_WEIGHT_MEDIUM : FC_WEIGHT_REGULAR;
-        // Its own space is a sliver; '!' is its blank cell, a digit wide, so
-        // that a caption's trailing spaces push the rest beyond the box.
-        return {"DSEG14 Classic", w, 0.56, 0.38, '!'};
+        return {"DSEG14 Classic", w, 0.56, 0.38};
     }
     if (face == "Glass Gauge") {
         return {"DejaVu Sans Condensed", weight <= 200 ? FC_WEIGHT_REGULAR : FC_WEIGHT_BOLD};
@@ -283,15 +285,43 @@ void draw_needle(cairo_t* cr, const ModuleImages& images, const ELEMENT_NEEDLE& 
     cairo_restore(cr);
 }
 
+// The bytes of the UTF-8 character that starts at `at`.
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(n, text.size() - at);
+}
+
+// A segment display: every character in a cell a digit wide, a space too
+// (a blank digit, so that columns of readouts stay in step and a label's
+// spaces push its number on), and a decimal point in a narrow cell of its
+// own after the digit it belongs to, drawn as a square dot on the baseline.
+// The face's own point is a zero-width sliver that vanishes at panel sizes.
+void show_segments(cairo_t* cr, const std::string& text, double x, double baseline, double cell, double ink_height) {
+    const double point_cell = cell * kPointCell;
+    const double dot = std::max(2.0, ink_height * kPointSize);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8_length(text, i);
+        const std::string glyph = text.substr(i, n);
+        i += n;
+        if (glyph == ".") {
+            cairo_rectangle(cr, x + (point_cell - dot) / 2, baseline - dot, dot, dot);
+            cairo_fill(cr);
+            x += point_cell;
+            continue;
+        }
+        if (glyph != " ") {
+            cairo_move_to(cr, x, baseline);
+            cairo_show_text(cr, glyph.c_str());
+        }
+        x += cell;
+    }
+}
+
 void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
     const std::string text = cp1252_to_utf8(bytes);
     if (text.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
     const Font& font = fonts().get(std::string(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
-    // A segment display gives every character a digit's place, blanks too, so
-    // that a label's spaces push its number out of the box and a leading
-    // space keeps the digits in their columns (see map_font).
-    std::string cells = text;
-    std::replace(cells.begin(), cells.end(), ' ', font.choice.space);
     cairo_save(cr);
     cairo_rectangle(cr, s.header.position.x, s.header.position.y, s.img_size.x, s.img_size.y);
     cairo_clip(cr);
@@ -312,8 +342,15 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
     cairo_set_font_face(cr, font.face);
     cairo_set_font_matrix(cr, &matrix);
     set_colour(cr, s.fg_color);
-    cairo_move_to(cr, s.header.position.x, s.header.position.y + baseline);
-    cairo_show_text(cr, cells.c_str());
+    if (font.choice.advance > 0) {
+        cairo_text_extents_t digit;  // the pitch the face itself sets its digits at, at this size
+        cairo_text_extents(cr, "0", &digit);
+        show_segments(cr, text, s.header.position.x, s.header.position.y + baseline, digit.x_advance,
+                      font.choice.ink_height * h);
+    } else {
+        cairo_move_to(cr, s.header.position.x, s.header.position.y + baseline);
+        cairo_show_text(cr, text.c_str());
+    }
     cairo_restore(cr);
 }
 
@@ -502,6 +539,8 @@ Extent element_extent(const ModuleImages& images, const ELEMENT_HEADER* e, const
 }
 
 }  // namespace
+
+void draw_text(cairo_t* cr, const ELEMENT_STRING& s, std::string_view text) { draw_string(cr, s, text); }
 
 // ---------------------------------------------------------------------------
 // Renderer

@@ -126,6 +126,10 @@ std::optional<double> needle_direction(std::span<const NONLINEARITY> calibration
 // and its bottom on the window's bottom at `max`.
 double strip_offset(double value, double min, double max, int strip_extent, int window_extent);
 
+// A bitmap as a picture: pure black transparent, every other pixel opaque.
+// The caller destroys it.
+cairo_surface_t* image_surface(const Bitmap& bitmap);
+
 // Writes a surface as PNG; throws HostError on failure.
 void write_png(cairo_surface_t* surface, const std::filesystem::path& file);
 
@@ -139,8 +143,17 @@ struct FontChoice {
     int weight;            // fontconfig weight
     double ink_height = 0;  // 0: the cell rule
     double advance = 0;     // 0: the face's own proportions
-    char space = ' ';       // drawn for a space: a segment face's blank cell keeps the columns
 };
 FontChoice map_font(std::string_view face, int weight);
+
+// In a segment face (one with an advance), a decimal point takes a cell this
+// fraction of a digit wide, and is a square dot this fraction of the glyph
+// height on a side (2 pixels at least).
+inline constexpr double kPointCell = 0.45;
+inline constexpr double kPointSize = 0.15;
+
+// Draws a string element's text (in the panel system's character set, up to
+// its first NUL) in the element's box, as a frame draws it.
+void draw_text(cairo_t* cr, const ELEMENT_STRING& s, std::string_view text);
 
 }  // namespace host::render
