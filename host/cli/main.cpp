@@ -48,21 +48,6 @@ std::string usage_message(const CLI::App* app, const CLI::Error& e) {
     return "panelhost: " + std::string(e.what()) + " (see " + command + " --help)\n";
 }
 
-// Validators that read an argument the way the command will use it, so that
-// a malformed one is a usage error before anything runs.
-CLI::Validator token_setting() {
-    return CLI::Validator(
-        [](const std::string& text) -> std::string {
-            try {
-                host::parse_token_setting(text);
-                return {};
-            } catch (const host::HostError& e) {
-                return e.what();
-            }
-        },
-        "");
-}
-
 #if defined(_WIN32)
 // What Linux gives a process and Windows does not, set up first: output
 // written as bytes (no "\r\n" for "\n"), so that traces compare byte for
@@ -91,6 +76,23 @@ std::filesystem::path default_gauges_dir() {
     return self.parent_path().parent_path() / "gauges";
 }
 
+#if PANELHOST_WITH_RENDER
+
+// Validators that read an argument the way the command will use it, so that
+// a malformed one is a usage error before anything runs.
+CLI::Validator token_setting() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            try {
+                host::parse_token_setting(text);
+                return {};
+            } catch (const host::HostError& e) {
+                return e.what();
+            }
+        },
+        "");
+}
+
 std::optional<std::uint32_t> bitmap_id(const std::string& text) {
     try {
         std::size_t used = 0;
@@ -102,8 +104,6 @@ std::optional<std::uint32_t> bitmap_id(const std::string& text) {
     }
     return std::nullopt;
 }
-
-#if PANELHOST_WITH_RENDER
 
 // A PNG to a file, or to standard output for "-".
 void write_picture(cairo_surface_t* picture, const std::string& output) {
