@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unistd.h>
 
 #include "host/scenario.h"
 #include "tests/harness.h"
@@ -68,6 +69,49 @@ TEST(ScenarioCheck, AcceptsLoadsAndKillsThatFollowEachOther) {
         {"kill": "Test_Frame", "instance": 1},
         {"mouse": {"gauge": "Test_Frame", "instance": 2, "x": 1, "y": 2, "event": "drag", "to": [[3, 4]]}}]})";
     EXPECT_EQ(parse_error(text, dir.path()), "");
+}
+
+// A snapshot that could not be written is refused before anything runs,
+// not after the frames before it; the folder of the gauges stands in for a
+// writable one.
+TEST(ScenarioCheck, RefusesSnapshotsThatCannotBeWritten) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("plain", "a file, not a folder");
+    const std::string folder = dir.path().string();
+    const auto scenario = [](const std::string& png, const char* more = "") {
+        return R"({"gauges": ["Test_Frame"], "steps": [{"frames": 1}, {"snapshot": {"gauge": "Test_Frame", "png": ")" +
+               png + "\"" + more + "}}]}";
+    };
+    const struct {
+        std::string png;
+        std::string message;  // empty: accepted
+    } cases[] = {
+        {folder + "/shot.png", ""},
+        {folder + "/missing/shot.png", "step 2: cannot write " + folder + "/missing/shot.png: there is no folder"},
+        {folder + "/plain/shot.png", "there is no folder"},
+        {folder, "it is a folder"},
+        {"", "needs a name"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = parse_error(scenario(c.png), dir.path());
+        if (c.message.empty()) {
+            EXPECT_EQ(error, "") << c.png;
+        } else {
+            EXPECT_THAT(error, HasSubstr(c.message)) << c.png;
+        }
+    }
+    EXPECT_EQ(parse_error(scenario(folder + "/night.png", R"(, "night": true)"), dir.path()), "");
+    EXPECT_THAT(parse_error(scenario(folder + "/night.png", R"(, "night": 1)"), dir.path()),
+                HasSubstr("\"night\" must be true or false"));
+
+    // Permissions say nothing to the superuser.
+    if (geteuid() != 0) {
+        std::filesystem::create_directory(dir.path() / "locked");
+        std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_exec);
+        EXPECT_THAT(parse_error(scenario(folder + "/locked/shot.png"), dir.path()), HasSubstr("permission denied"));
+        std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all);
+    }
 }
 
 std::vector<host::Json> run(const std::string& text, const std::filesystem::path& dir) {
