@@ -231,6 +231,24 @@ TEST_F(Render, EveryElementKindDrawsSanelyForAnyDouble) {
     }
 }
 
+// A context in its error state draws nothing more; drawing into one is
+// reported, never handed back as a picture blank from there on.
+TEST_F(Render, ACairoErrorIsReportedNotDrawnPast) {
+    host.frame();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 0, 0);  // a matrix that cannot be inverted
+    try {
+        renderer.draw(cr, gauge);
+        ADD_FAILURE() << "drawn";
+    } catch (const host::HostError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot draw before Test_Frame: invalid matrix"), std::string::npos)
+            << e.what();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 TEST(PanelPicture, AnExtremeValueInOneGaugeLeavesTheOthersDrawn) {
     ModuleDir dir({"Test_Frame", "Torvane_Background2"});
     // The fixture drawn four times its size: the extremes scaled up too.
