@@ -3,6 +3,7 @@
 #include "platform/elf_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -28,9 +29,14 @@ std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
 // 18342 rows).
 constexpr std::int32_t kMaxBitmapSide = 32767;
 
+// The most pixels of one bitmap: as many as the largest picture (a tape of
+// the largest side is far within it).
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t(1) << 26;
+
 // The largest section of bitmaps the host reads: far more than any gauge's
-// art (the largest module carries a few MiB).
-constexpr std::uint64_t kMaxBitmapSection = std::uint64_t(256) << 20;
+// art (the largest module carries under 2 MiB), and little enough that all
+// it can hold, decoded, stays within a few hundred MiB.
+constexpr std::uint64_t kMaxBitmapSection = std::uint64_t(64) << 20;
 
 }  // namespace
 
@@ -44,7 +50,8 @@ Bitmap decode_dib(std::span<const std::uint8_t> dib) {
     std::uint32_t colours = u32(dib, 32);
     if (compression != 0) throw HostError("bitmap: compressed bitmaps are not supported");
     if (bits != 8 && bits != 24) throw HostError("bitmap: " + std::to_string(bits) + "-bit bitmaps are not supported");
-    if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide || height < -kMaxBitmapSide) {
+    if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide || height < -kMaxBitmapSide ||
+        std::int64_t(width) * std::abs(std::int64_t(height)) > kMaxBitmapPixels) {
         throw HostError("bitmap: bad size " + std::to_string(width) + " x " + std::to_string(height));
     }
     if (bits == 8 && (colours == 0 || colours > 256)) colours = 256;
