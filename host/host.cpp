@@ -116,11 +116,22 @@ std::shared_ptr<Module> Host::module_for(const std::string& name) {
 
 Gauge& Host::add(const std::string& name) {
     std::shared_ptr<Module> module = module_for(name);
-    int instance = 1;
-    for (const Gauge& g : gauges_) {
-        if (g.alive_ && g.name() == name) instance = std::max(instance, g.instance_ + 1);
-    }
-    return gauges_.emplace_back(std::move(module), instance);
+    auto& live = instances_[name];
+    const int instance = live.empty() ? 1 : live.rbegin()->first + 1;
+    const auto placed = gauges_.emplace(gauges_.end(), std::move(module), instance);
+    live.emplace(instance, placed);
+    return *placed;
+}
+
+void Host::drop(Gauge& gauge) {
+    gauge.alive_ = false;
+    const auto by_name = instances_.find(gauge.name());
+    const auto placed = by_name->second.find(gauge.instance_);
+    const auto in_list = placed->second;
+    by_name->second.erase(placed);
+    if (by_name->second.empty()) instances_.erase(by_name);
+    // Dropping the last instance's reference unloads the module.
+    gauges_.erase(in_list);
 }
 
 std::vector<Gauge*> Host::load(std::span<const std::string> names) {
@@ -129,10 +140,7 @@ std::vector<Gauge*> Host::load(std::span<const std::string> names) {
         for (const std::string& name : names) loaded.push_back(&add(name));
     } catch (...) {
         // Nothing of a set that cannot load stays behind.
-        for (Gauge* g : loaded) {
-            g->alive_ = false;
-        }
-        std::erase_if(gauges_, [](const Gauge& g) { return !g.alive_; });
+        for (Gauge* g : loaded) drop(*g);
         throw;
     }
     for (Gauge* g : loaded) send_service(*g, PANEL_SERVICE_PRE_INSTALL);
@@ -257,29 +265,21 @@ std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at
 void Host::kill(Gauge& gauge) {
     if (!gauge.alive_) return;
     send_service(gauge, PANEL_SERVICE_PRE_KILL);
-    gauge.alive_ = false;
-    const std::string name = gauge.name();
-    const Module* module = &gauge.module();
-    const bool last = std::none_of(gauges_.begin(), gauges_.end(),
-                                   [&](const Gauge& g) { return g.alive_ && &g.module() == module; });
-    if (last) named_.forget_module(module);
-    // Dropping the last instance's reference unloads the module.
-    std::erase_if(gauges_, [&](const Gauge& g) { return &g == &gauge; });
+    // Forgotten while the module is still loaded: its bound records are written.
+    if (instances_.at(gauge.name()).size() == 1) named_.forget_module(&gauge.module());
+    drop(gauge);
 }
 
 Gauge* Host::find(const std::string& name, int instance) {
-    for (Gauge& g : gauges_) {
-        if (g.alive_ && g.name() == name && g.instance_ == instance) return &g;
-    }
-    return nullptr;
+    const auto by_name = instances_.find(name);
+    if (by_name == instances_.end()) return nullptr;
+    const auto placed = by_name->second.find(instance);
+    return placed == by_name->second.end() ? nullptr : &*placed->second;
 }
 
 Gauge* Host::newest(const std::string& name) {
-    Gauge* found = nullptr;
-    for (Gauge& g : gauges_) {
-        if (g.alive_ && g.name() == name && (found == nullptr || g.instance_ > found->instance_)) found = &g;
-    }
-    return found;
+    const auto by_name = instances_.find(name);
+    return by_name == instances_.end() ? nullptr : &*by_name->second.rbegin()->second;
 }
 
 std::vector<Gauge*> Host::gauges() {
@@ -298,7 +298,9 @@ void Host::on_lookup(MODULE_VAR* var) {
 
 void Host::on_key(ID event, UINT32 value) {
     KeyEvent key{event, static_cast<std::int32_t>(value), current_ != nullptr ? current_->name() : std::string()};
+    if (keys_.size() == kKeptKeyEvents) keys_.pop_front();
     keys_.push_back(key);
+    ++keys_sent_;
     if (observer_ != nullptr) observer_->on_key(key);
     if (model_enabled_) model_.apply(sim_, key);
 }

@@ -40,12 +40,26 @@ int number(const std::string& text, const std::filesystem::path& file, int line)
         if (used == text.size()) return v;
     } catch (const std::exception&) {
     }
-    fail(file, line, "\"" + text + "\" is not a whole number");
+    fail(file, line, "\"" + excerpt(text) + "\" is not a whole number");
+}
+
+// A size or place in panel pixels: within the largest picture the host draws.
+int pixels(const std::string& text, const std::filesystem::path& file, int line, int lo, const char* what) {
+    const int v = number(text, file, line);
+    if (v < lo || v > kMaxPictureSide) {
+        fail(file, line, std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
+                             std::to_string(kMaxPictureSide));
+    }
+    return v;
 }
 
 }  // namespace
 
 Panel read_panel(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        throw HostError("cannot read panel configuration " + file.string() + ": it is a directory");
+    }
     std::ifstream in(file);
     if (!in) throw HostError("cannot read panel configuration " + file.string());
     Panel panel;
@@ -76,8 +90,8 @@ Panel read_panel(const std::filesystem::path& file) {
         if (key == "size_mm") {
             const auto parts = split(value, ',');
             if (parts.size() != 2) fail(file, line_number, "size_mm takes width,height");
-            window->width = number(parts[0], file, line_number);
-            window->height = number(parts[1], file, line_number);
+            window->width = pixels(parts[0], file, line_number, 1, "a window's width");
+            window->height = pixels(parts[1], file, line_number, 1, "a window's height");
         } else if (key == "background_color") {
             const auto parts = split(value, ',');
             if (parts.size() != 3) fail(file, line_number, "background_color takes r,g,b");
@@ -99,19 +113,19 @@ Panel read_panel(const std::filesystem::path& file) {
             g.gauge = bang == std::string::npos ? g.module : trim(parts[0].substr(bang + 1));
             for (const std::string& name : {g.module, g.gauge}) {
                 if (!valid_gauge_name(name)) {
-                    fail(file, line_number, "name \"" + name + "\": use only letters, digits and underscores");
+                    fail(file, line_number, "name \"" + excerpt(name) + "\": use only letters, digits and underscores");
                 }
             }
-            g.x = number(parts[1], file, line_number);
-            g.y = number(parts[2], file, line_number);
+            g.x = pixels(parts[1], file, line_number, -kMaxPictureSide, "a gauge's x");
+            g.y = pixels(parts[2], file, line_number, -kMaxPictureSide, "a gauge's y");
             if (parts.size() == 5) {
-                g.width = number(parts[3], file, line_number);
-                g.height = number(parts[4], file, line_number);
-                if (g.width <= 0 || g.height <= 0) fail(file, line_number, "a gauge's size must be positive");
+                g.width = pixels(parts[3], file, line_number, 1, "a gauge's width");
+                g.height = pixels(parts[4], file, line_number, 1, "a gauge's height");
             }
             window->gauges.push_back(g);
         }
     }
+    if (in.bad()) throw HostError("cannot read panel configuration " + file.string());
     return panel;
 }
 

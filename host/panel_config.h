@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -23,6 +24,12 @@
 #include "host/host.h"
 
 namespace host {
+
+// The largest side of a picture the host draws, a panel's or a gauge's, in
+// pixels; a panel's windows and places lie within it.
+inline constexpr int kMaxPictureSide = 16384;
+// The most pixels of one picture (256 MiB at four bytes a pixel).
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 26;
 
 struct PanelGauge {
     std::string module;  // the module file's name, as written

@@ -51,7 +51,7 @@ void only_keys(const Json& object, std::initializer_list<const char*> allowed, c
     for (const auto& [key, value] : object.items()) {
         bool known = false;
         for (const char* a : allowed) known = known || key == a;
-        if (!known) fail(where, "unknown key \"" + key + "\"");
+        if (!known) fail(where, "unknown key \"" + excerpt(key) + "\"");
     }
 }
 
@@ -77,7 +77,7 @@ Step parse_step(const Json& s, const std::string& where) {
         }
     }
     if (kind.empty()) {
-        const std::string first = s.empty() ? std::string("nothing") : "\"" + s.begin().key() + "\"";
+        const std::string first = s.empty() ? std::string("nothing") : "\"" + excerpt(s.begin().key()) + "\"";
         fail(where, "unknown step " + first);
     }
     const Json& body = s[kind];
@@ -120,7 +120,7 @@ Step parse_step(const Json& s, const std::string& where) {
         } else if (event == "drag") {
             m.kind = MouseKind::Drag;
         } else {
-            fail(where, "\"event\" must be \"click\", \"repeat\" or \"drag\", not \"" + event + "\"");
+            fail(where, "\"event\" must be \"click\", \"repeat\" or \"drag\", not \"" + excerpt(event) + "\"");
         }
         if (const auto to = body.find("to"); to != body.end()) {
             if (m.kind != MouseKind::Drag) fail(where, "\"to\" belongs to a drag");
@@ -178,7 +178,7 @@ Step parse_step(const Json& s, const std::string& where) {
         only_keys(s, {"probe", "name"}, where);
         return step::ProbeNamed{text(member(s, "name", where), where, "\"name\"")};
     }
-    fail(where, "\"probe\" must be \"sound\" or \"named\", not \"" + what + "\"");
+    fail(where, "\"probe\" must be \"sound\" or \"named\", not \"" + excerpt(what) + "\"");
 }
 
 // Follows the instances that loads and kills make, so that a step naming a
@@ -192,12 +192,12 @@ public:
     void require(const std::string& name, int instance, const std::string& where) const {
         const auto found = live_.find(name);
         if (found == live_.end() || found->second.count(instance) == 0) {
-            fail(where, "no live instance " + std::to_string(instance) + " of " + name);
+            fail(where, "no live instance " + std::to_string(instance) + " of " + excerpt(name));
         }
     }
     void kill(const std::string& name, std::optional<int> instance, const std::string& where) {
         auto& live = live_[name];
-        if (live.empty()) fail(where, "no live instance of " + name + " to kill");
+        if (live.empty()) fail(where, "no live instance of " + excerpt(name) + " to kill");
         const int which = instance.value_or(*live.rbegin());
         require(name, which, where);
         live.erase(which);

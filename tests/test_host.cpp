@@ -228,6 +228,52 @@ TEST(KeyEvents, TickCounterRunsOneCountPerFrameOnlyWithTheModel) {
     EXPECT_EQ(host.sim().get(TICK18), 1001.5);
 }
 
+// A long run keeps a bounded tail of the events; the observer (the trace)
+// still hears every one.
+TEST(KeyEvents, TheHostKeepsOnlyTheLastEventsSent) {
+    ModuleDir dir({"Test_Frame"});
+    host::Host host(dir.path());
+    harness::Recorder recorder;
+    host.set_observer(&recorder);
+    host::Gauge& gauge = host.load("Test_Frame");
+    const std::size_t sent = 3 * host::kKeptKeyEvents + 5;
+    for (std::size_t i = 0; i < sent; ++i) {
+        host.mouse(gauge, host::MouseKind::Click, {5, 5});
+        ASSERT_EQ(host.key_events().back().value, std::int32_t(i + 1));
+        ASSERT_LE(host.key_events().size(), host::kKeptKeyEvents);
+    }
+    EXPECT_EQ(host.key_events().size(), host::kKeptKeyEvents);
+    EXPECT_EQ(host.key_events().front().value, std::int32_t(sent - host::kKeptKeyEvents + 1)) << "oldest first";
+    EXPECT_EQ(host.key_events_sent(), sent);
+    EXPECT_EQ(recorder.keys.size(), sent);
+}
+
+// Numbering follows the live instances however many there are: the next is
+// one past the highest live one, and a number freed at the top is reused.
+TEST(Instances, ManyInstancesAreNumberedFoundAndKilledInOrder) {
+    ModuleDir dir({"Test_Frame", "Torvane_Background2"});
+    host::Host host(dir.path());
+    const int n = 2000;
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(host.add("Test_Frame").instance(), i);
+        if (i % 500 == 0) host.add("Torvane_Background2");
+    }
+    for (int i = 2; i <= n; i += 2) host.kill(*host.find("Test_Frame", i));
+    EXPECT_EQ(host.find("Test_Frame", 2), nullptr);
+    EXPECT_EQ(host.find("Test_Frame", 1999)->instance(), 1999);
+    EXPECT_EQ(host.newest("Test_Frame")->instance(), 1999);
+    EXPECT_EQ(host.newest("Torvane_Background2")->instance(), 4);
+    EXPECT_EQ(host.add("Test_Frame").instance(), 2000) << "one past the highest live instance";
+    EXPECT_EQ(host.gauges().size(), std::size_t(n / 2 + 1 + 4));
+    const std::vector<host::Gauge*> live = host.gauges();
+    EXPECT_EQ(live.front()->instance(), 1);
+    EXPECT_EQ(live.back()->instance(), 2000) << "load order";
+    for (int i = 1; i < n; i += 2) host.kill(*host.find("Test_Frame", i));
+    host.kill(*host.find("Test_Frame", 2000));
+    EXPECT_EQ(host.newest("Test_Frame"), nullptr);
+    EXPECT_EQ(host.add("Test_Frame").instance(), 1);
+}
+
 TEST(Instances, KillTakesTheInstanceAndUnloadsWithTheLast) {
     ModuleDir dir({"Test_Frame"});
     host::Host host(dir.path());

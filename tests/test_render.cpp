@@ -180,6 +180,103 @@ TEST_F(Render, IconIndexSelectsTheImageAndOutOfRangeDrawsNothing) {
         EXPECT_EQ(draw({{FIXTURE_LAMP, k.value}}).at(180, 180), k.colour) << "index " << k.value;
 }
 
+// Values no instrument shows, but a token can hold. Each element kind draws
+// something or nothing for them, and never disturbs what is drawn after it.
+constexpr double kExtremes[] = {kNaN,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                1e308,
+                                -1e308,
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                1e15,
+                                -2147483648.0,
+                                2147483648.0};
+
+TEST_F(Render, EveryElementKindDrawsSanelyForAnyDouble) {
+    // The lamp (icon) and the tape (moving image) are drawn last: each is
+    // the witness that the elements before it left the picture intact.
+    const std::pair<std::uint32_t, double> ordinary[] = {
+        {FIXTURE_AIRSPEED, 30}, {FIXTURE_LEVER, 5}, {FIXTURE_LAMP, 1},     {FIXTURE_TAPE, 0},
+        {FIXTURE_CARD_Y, 0},    {FIXTURE_HUGE, 7},  {FIXTURE_CARD_ROTATION, 10},
+    };
+    const struct {
+        std::uint32_t token;
+        const char* kinds;
+    } varied[] = {
+        {FIXTURE_AIRSPEED, "needle and readouts"}, {FIXTURE_LEVER, "slider and clamped readout"},
+        {FIXTURE_LAMP, "icon"},                    {FIXTURE_TAPE, "moving image"},
+        {FIXTURE_CARD_Y, "sprite offset"},         {FIXTURE_CARD_ROTATION, "sprite rotation"},
+        {FIXTURE_HUGE, "string"},
+    };
+    for (const bool night : {false, true}) {
+        for (const auto& [token, value] : ordinary) host.sim().set(token, value);
+        const Picture reference = draw({}, {.night = night});
+        for (const auto& v : varied) {
+            for (const double value : kExtremes) {
+                SCOPED_TRACE(std::string(v.kinds) + " at " + host::shortest(value) + (night ? ", night" : ""));
+                for (const auto& [token, ordinary_value] : ordinary) host.sim().set(token, ordinary_value);
+                host.sim().set(v.token, value);
+                host.frame();
+                cairo_surface_t* surface = nullptr;
+                ASSERT_NO_THROW(surface = renderer.picture(gauge, {.night = night}));
+                const Picture p(surface);
+                EXPECT_EQ(p.at(5, 195), reference.at(5, 195)) << "the background";
+                if (v.token != FIXTURE_LAMP) {
+                    EXPECT_EQ(p.at(180, 180), reference.at(180, 180)) << "the lamp";
+                }
+                if (v.token != FIXTURE_TAPE) {
+                    EXPECT_EQ(p.at(235, 60), reference.at(235, 60)) << "the tape";
+                }
+            }
+        }
+    }
+}
+
+// A context in its error state draws nothing more; drawing into one is
+// reported, never handed back as a picture blank from there on.
+TEST_F(Render, ACairoErrorIsReportedNotDrawnPast) {
+    host.frame();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 0, 0);  // a matrix that cannot be inverted
+    try {
+        renderer.draw(cr, gauge);
+        ADD_FAILURE() << "drawn";
+    } catch (const host::HostError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot draw before Test_Frame: invalid matrix"), std::string::npos)
+            << e.what();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+TEST(PanelPicture, AnExtremeValueInOneGaugeLeavesTheOthersDrawn) {
+    ModuleDir dir({"Test_Frame", "Torvane_Background2"});
+    // The fixture drawn four times its size: the extremes scaled up too.
+    dir.write_file("panel.cfg",
+                   "[Window00]\ngauge00=Test_Frame, 0, 0, 1360, 800\ngauge01=Torvane_Background2, 0, 800\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host::render::Renderer renderer;
+    host.sim().set(PANEL_POWER, 1);
+    host.frame();
+    const Picture reference(host::render::draw_panel(renderer, host, panel, {}, notices));
+    for (const double value : kExtremes) {
+        for (const std::uint32_t token : {FIXTURE_AIRSPEED, FIXTURE_LEVER, FIXTURE_CARD_ROTATION, FIXTURE_CARD_Y}) {
+            host.sim().set(token, value);
+        }
+        host.frame();
+        const Picture p(host::render::draw_panel(renderer, host, panel, {}, notices));
+        EXPECT_EQ(p.at(171, 972), reference.at(171, 972)) << "the plate below, for " << value;
+        EXPECT_EQ(p.at(942, 242), reference.at(942, 242)) << "the tape, for " << value;
+    }
+}
+
 TEST_F(Render, HiddenElementsLeaveWhatIsBelow) {
     EXPECT_TRUE(draw({{FIXTURE_AIRSPEED, 0}}).find_near(100, 20, 2, kRed).has_value());
     const Picture unpowered = draw({{PANEL_POWER, 0}, {FIXTURE_AIRSPEED, 0}});
@@ -260,6 +357,14 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
         {"[Window00]\nsize_mm=big\n", "size_mm takes"},
         {"[Window00]\ngauge00=Test_Frame, ten, 2\n", "\"ten\" is not a whole number"},
         {"[Window00\n", "ends with ]"},
+        {"[Window00]\nsize_mm=-5,300\n", "good.cfg:2: a window's width -5 is outside 1 to 16384"},
+        {"[Window00]\nsize_mm=400,0\n", "a window's height 0 is outside 1 to 16384"},
+        {"[Window00]\nsize_mm=40000,300\n", "a window's width 40000 is outside"},
+        {"[Window00]\ngauge00=Test_Frame, 2147483647, 0\n", "a gauge's x 2147483647 is outside -16384 to 16384"},
+        {"[Window00]\ngauge00=Test_Frame, 0, -2147483648\n", "a gauge's y"},
+        {"[Window00]\ngauge00=Test_Frame, 0, 0, 0, 5\n", "a gauge's width 0 is outside"},
+        {"[Window00]\ngauge00=Test_Frame, 0, 0, 5, 16385\n", "a gauge's height 16385 is outside"},
+        {"[Window00]\ngauge00=Test_Frame, 99999999999, 0\n", "\"99999999999\" is not a whole number"},
     };
     for (const auto& b : bad) {
         dir.write_file("good.cfg", b.text);
@@ -389,6 +494,54 @@ TEST(PanelPicture, DrawsTheWindowBitmapUnderTheGauges) {
             EXPECT_NE(std::string(e.what()).find("other.bmp"), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(PanelConfig, APathThatIsNoFileIsAnError) {
+    ModuleDir dir({});
+    for (const auto& path : {dir.path(), dir.path() / "absent.cfg"}) {
+        EXPECT_THROW(host::read_panel(path), host::HostError) << path;
+    }
+}
+
+// Every place and size is within the largest picture; their sums, reached
+// with the windows' sizes taken from their gauges, are checked before any
+// picture is made.
+TEST(PanelPicture, RefusesPicturesBeyondTheLargestSize) {
+    ModuleDir dir({"Test_Frame"});
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"[Window00]\ngauge00=Test_Frame, 16384, 0\n", "a gauge placed at the edge reaches beyond it"},
+        {"[Window00]\ngauge00=Test_Frame, 0, 16300\n", "downwards"},
+        {"[Window00]\nsize_mm=16384,16384\n", "a window of too many pixels"},
+        {"[Window00]\nsize_mm=100,9000\n[Window01]\nsize_mm=100,9000\n", "windows stacked beyond it"},
+        {"[Window00]\ngauge00=Test_Frame, 0, 0, 16384, 16384\n", "a gauge drawn too large"},
+    };
+    for (const auto& c : cases) {
+        dir.write_file("panel.cfg", c.text);
+        const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+        host::Host host(dir.path());
+        std::ostringstream notices;
+        host::load_panel(host, panel, notices);
+        host.frame();
+        host::render::Renderer renderer;
+        try {
+            cairo_surface_destroy(host::render::draw_panel(renderer, host, panel, {}, notices));
+            ADD_FAILURE() << "drawn: " << c.why;
+        } catch (const host::HostError& e) {
+            EXPECT_NE(std::string(e.what()).find("larger than 16384 pixels a side"), std::string::npos)
+                << c.why << ": " << e.what();
+        }
+    }
+    // The largest window that fits is drawn.
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=16384,4096\n");
+    host::Host host(dir.path());
+    host::render::Renderer renderer;
+    std::ostringstream notices;
+    const Picture p(host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
+    EXPECT_EQ(p.width(), 16384);
+    EXPECT_EQ(p.height(), 4096);
 }
 
 TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
@@ -530,22 +683,33 @@ TEST(Overhang, InAPanelItIsDrawnOverItsNeighboursAndStopsAtItsWindow) {
 
 namespace {
 
-// The fixture's slider moves one pixel per unit of its token: driven to the
-// ends of the double range it would ask for a picture of that size, so the
-// picture stops at the limit beyond the background.
+// The fixture's slider moves one pixel per unit of its token. Driven past the
+// overhang limit it would ask for a picture of that size, so the picture stops
+// at the limit beyond the background; driven beyond any picture at all (the
+// ends of the double range) it is not drawn, and the picture is the gauge's.
 TEST(Overhang, AnElementDrivenFarAwayIsCutAtTheLimit) {
     ModuleDir dir({"Test_Frame"});
     host::Host host(dir.path());
     host::Gauge& gauge = host.load("Test_Frame");
     host::render::Renderer renderer;
     host.sim().set(769, 1);
-    for (const double value : {1e300, -1e300, 1e9}) {
-        host.sim().set(62, value);
+    const struct {
+        double value;
+        int x, width;
+    } cases[] = {
+        {20000, 0, 340 + host::render::kOverhangLimit},
+        {-20000, -host::render::kOverhangLimit, 340 + host::render::kOverhangLimit},
+        {1e9, 0, 340},
+        {1e300, 0, 340},
+        {-1e300, 0, 340},
+    };
+    for (const auto& c : cases) {
+        host.sim().set(62, c.value);
         host.frame();
         const host::render::Bounds b = renderer.bounds(gauge);
-        EXPECT_EQ(b.x, value < 0 ? -host::render::kOverhangLimit : 0) << value;
-        EXPECT_EQ(b.width, 340 + host::render::kOverhangLimit) << value;
-        EXPECT_EQ(b.height, 200) << value;
+        EXPECT_EQ(b.x, c.x) << c.value;
+        EXPECT_EQ(b.width, c.width) << c.value;
+        EXPECT_EQ(b.height, 200) << c.value;
     }
 }
 

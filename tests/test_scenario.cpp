@@ -61,6 +61,29 @@ TEST(ScenarioCheck, RefusesMalformedScenariosWithOneClearLine) {
     for (const auto& c : cases) EXPECT_THAT(parse_error(c.scenario, dir.path()), HasSubstr(c.message)) << c.scenario;
 }
 
+// What the user wrote is quoted in a short excerpt, however long it was.
+TEST(ScenarioCheck, QuotesAMegabyteOfInputInAShortLine) {
+    ModuleDir dir({"Test_Frame"});
+    const std::string mb(1 << 20, 'A');
+    const std::string cases[] = {
+        R"({"gauges": [], "steps": [{"frames": 1, ")" + mb + R"(": 2}]})",
+        R"({"gauges": [], "steps": [{")" + mb + R"(": 1}]})",
+        R"({"gauges": [")" + mb + R"("], "steps": []})",
+        R"({"gauges": ["../)" + mb + R"("], "steps": []})",
+        R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": ")" + mb +
+            R"("}}]})",
+        R"({"gauges": [], "steps": [{"kill": ")" + mb + R"("}]})",
+        R"({"gauges": [], "steps": [{"probe": ")" + mb + R"("}]})",
+        R"({"gauges": [], "steps": [{"set": {")" + mb + R"(": 1}}]})",
+        R"({"gauges": [], "steps": [{"set": {"61": ")" + mb + R"("}}]})",
+    };
+    for (const std::string& c : cases) {
+        const std::string message = parse_error(c, dir.path());
+        EXPECT_THAT(message, HasSubstr("AAAA...")) << c.substr(0, 60);
+        EXPECT_LT(message.size(), 300u) << message.substr(0, 300);
+    }
+}
+
 TEST(ScenarioCheck, AcceptsLoadsAndKillsThatFollowEachOther) {
     ModuleDir dir({"Test_Frame"});
     const char* text = R"({"gauges": ["Test_Frame", "Test_Frame"], "steps": [

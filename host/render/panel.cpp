@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -89,14 +90,17 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
         }
     } release{backgrounds};
 
+    // Wide arithmetic: places and sizes each lie within the largest picture,
+    // their sums need not.
+    std::int64_t total_width = 1, total_height = 0;
     for (const PanelWindow& w : panel.windows) {
-        int width = w.width, height = w.height;
+        std::int64_t width = w.width, height = w.height;
         cairo_surface_t* background = w.file.empty() ? nullptr : background_picture(w.file);
         backgrounds.push_back(background);
         if (background != nullptr) {
             // Without a size of its own the window is its bitmap's.
-            if (w.width == 0) width = std::max(width, cairo_image_surface_get_width(background));
-            if (w.height == 0) height = std::max(height, cairo_image_surface_get_height(background));
+            if (w.width == 0) width = std::max<std::int64_t>(width, cairo_image_surface_get_width(background));
+            if (w.height == 0) height = std::max<std::int64_t>(height, cairo_image_surface_get_height(background));
         }
         for (const PanelGauge& g : w.gauges) {
             const std::optional<std::string> module = find_module(host.gauges_dir(), g);
@@ -113,18 +117,29 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
             const Bounds reach = gauge != nullptr ? renderer.bounds(*gauge) : Bounds{0, 0, own.width, own.height};
             const double sx = g.width > 0 ? double(g.width) / own.width : 1;
             const double sy = g.width > 0 ? double(g.height) / own.height : 1;
-            if (w.width == 0) width = std::max(width, g.x + int(std::ceil((reach.x + reach.width) * sx)));
-            if (w.height == 0) height = std::max(height, g.y + int(std::ceil((reach.y + reach.height) * sy)));
+            if (w.width == 0) {
+                width = std::max<std::int64_t>(width, g.x + std::int64_t(std::ceil((reach.x + reach.width) * sx)));
+            }
+            if (w.height == 0) {
+                height = std::max<std::int64_t>(height, g.y + std::int64_t(std::ceil((reach.y + reach.height) * sy)));
+            }
         }
-        window_sizes.emplace_back(std::max(width, 1), std::max(height, 1));
+        width = std::max<std::int64_t>(width, 1);
+        height = std::max<std::int64_t>(height, 1);
+        total_width = std::max(total_width, width);
+        total_height += height;
+        if (total_width > kMaxPictureSide || total_height > kMaxPictureSide ||
+            total_width * total_height > kMaxPicturePixels) {
+            throw HostError(panel.file.string() + ": the panel's picture would be larger than " +
+                            std::to_string(kMaxPictureSide) + " pixels a side or " +
+                            std::to_string(kMaxPicturePixels) + " pixels in all (" + w.section + " reaches " +
+                            std::to_string(total_width) + " x " + std::to_string(total_height) + ")");
+        }
+        window_sizes.emplace_back(int(width), int(height));
     }
 
-    int total_width = 1, total_height = 0;
-    for (const auto& [w, h] : window_sizes) {
-        total_width = std::max(total_width, w);
-        total_height += h;
-    }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, total_width, std::max(total_height, 1));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(total_width), std::max(int(total_height), 1));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         throw HostError("cannot make a picture of " + panel.file.string());
@@ -179,13 +194,24 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
             if (p.entry->width > 0) {
                 cairo_scale(cr, double(p.entry->width) / p.size.width, double(p.entry->height) / p.size.height);
             }
-            renderer.draw(cr, *p.gauge, options);
+            try {
+                renderer.draw(cr, *p.gauge, options);
+            } catch (...) {
+                cairo_destroy(cr);
+                cairo_surface_destroy(surface);
+                throw;
+            }
             cairo_restore(cr);
         }
         cairo_restore(cr);
         top += height;
     }
+    const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw HostError("cannot draw " + panel.file.string() + ": " + cairo_status_to_string(status));
+    }
     cairo_surface_flush(surface);
     return surface;
 }

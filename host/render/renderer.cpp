@@ -10,12 +10,20 @@
 #include <limits>
 
 #include "host/json.h"
+#include "host/panel_config.h"
 
 namespace host::render {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// An element moved this far (in gauge pixels) lies outside any picture the
+// host draws, at any scale a panel gives it; it is not drawn, and Cairo is
+// never asked to place anything so far from the origin.
+constexpr double kBeyondAnyPicture = 1 << 20;
+
+bool within_reach(double offset) { return std::abs(offset) <= kBeyondAnyPicture; }
 
 cairo_surface_t* new_surface(cairo_format_t format, int width, int height) {
     cairo_surface_t* s = cairo_image_surface_create(format, width, height);
@@ -162,14 +170,20 @@ std::optional<double> needle_direction(std::span<const NONLINEARITY> cal, PIXPOI
     if (b.value == a.value) return angle_of(a);
     double turn = std::fmod(angle_of(b) - angle_of(a), 360.0);
     if (turn <= 0) turn += 360.0;  // clockwise, in (0, 360]
-    return angle_of(a) + (value - a.value) / (b.value - a.value) * turn;
+    // Far beyond the ends the turns run past any double: a direction only
+    // where they do not, and that within one turn.
+    const double turns = (value - a.value) / (b.value - a.value) * (turn / 360.0);
+    if (!std::isfinite(turns)) return std::nullopt;
+    const double direction = angle_of(a) + std::fmod(turns, 1.0) * 360.0;
+    return std::isfinite(direction) ? std::optional(direction) : std::nullopt;
 }
 
 double strip_offset(double value, double min, double max, int strip_extent, int window_extent) {
     if (std::isnan(value) || max == min) return 0;
     value = std::clamp(value, std::min(min, max), std::max(min, max));
     const double f = (value - min) / (max - min);
-    return f * double(window_extent - strip_extent);
+    const double offset = f * double(window_extent - strip_extent);
+    return std::isfinite(offset) ? offset : 0;  // a range too wide for a double: the strip's top
 }
 
 // ---------------------------------------------------------------------------
@@ -382,8 +396,10 @@ void draw_sprite(cairo_t* cr, const ModuleImages& images, const ELEMENT_SPRITE& 
     const ID texture_id = s.header.resource_id;
     const Bitmap* texture = images.bitmap(texture_id);
     if (texture == nullptr) return;
-    const double sx = x * s.scale_x, sy = y * s.scale_y, turn = rotation * s.scale_0;
-    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(turn)) return;
+    // A fixed axis (scale 0) does not move whatever its value.
+    const double sx = s.scale_x == 0 ? 0 : x * s.scale_x, sy = s.scale_y == 0 ? 0 : y * s.scale_y;
+    const double turn = s.scale_0 == 0 ? 0 : std::fmod(rotation * s.scale_0, 360.0);
+    if (!within_reach(sx) || !within_reach(sy) || !std::isfinite(turn)) return;  // NaN is not within reach
     draw_through_window(cr, images, texture_id + 1, s.header.position, [&](cairo_t* c) {
         // The texture's centre on the offset point, shifted along the
         // texture's own axes, turned counter-clockwise for a positive product.
@@ -408,7 +424,7 @@ std::optional<std::pair<double, double>> slider_shift(const ELEMENT_SLIDER& s, c
     // A fixed axis (scale 0) does not move whatever its value.
     const double x = s.scale_x == 0 ? 0 : state.values[0] * s.scale_x;
     const double y = s.scale_y == 0 ? 0 : state.values[1] * s.scale_y;
-    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    if (!within_reach(x) || !within_reach(y)) return std::nullopt;  // NaN is not within reach either
     return std::pair{x, y};
 }
 
@@ -561,6 +577,7 @@ Size Renderer::size(const Gauge& gauge) {
 void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
     const ModuleImages& imgs = images(gauge.module());
     const auto& chain = gauge.module().chain();
+    check(cr, "before " + gauge.name());
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
@@ -576,6 +593,16 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             cairo_paint(cr);
         }
+        // Once in its error state the context draws nothing more: say which
+        // element put it there rather than hand back a blank picture.
+        check(cr, gauge.name() + " element " + std::to_string(i + 1));
+    }
+}
+
+void check(cairo_t* cr, const std::string& drawing) {
+    const cairo_status_t status = cairo_status(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        throw HostError("cannot draw " + drawing + ": " + cairo_status_to_string(status));
     }
 }
 
@@ -605,10 +632,22 @@ cairo_surface_t* Renderer::picture(const Gauge& gauge, const Options& options) {
     const Size s = size(gauge);
     if (s.width <= 0 || s.height <= 0) throw HostError(gauge.name() + " has no background bitmap to size its picture");
     const Bounds b = bounds(gauge);
+    if (b.width > kMaxPictureSide || b.height > kMaxPictureSide ||
+        std::int64_t(b.width) * b.height > kMaxPicturePixels) {
+        throw HostError(gauge.name() + ": a picture of " + std::to_string(b.width) + " x " + std::to_string(b.height) +
+                        " is larger than the host draws (" + std::to_string(kMaxPictureSide) + " pixels a side, " +
+                        std::to_string(kMaxPicturePixels) + " in all)");
+    }
     cairo_surface_t* surface = new_surface(CAIRO_FORMAT_ARGB32, b.width, b.height);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, -b.x, -b.y);
-    draw(cr, gauge, options);
+    try {
+        draw(cr, gauge, options);
+    } catch (...) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        throw;
+    }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     return surface;

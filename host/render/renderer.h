@@ -100,7 +100,8 @@ public:
     Bounds bounds(const Gauge& gauge);
 
     // Draws the gauge with its top-left corner at the context's origin. It
-    // draws wherever its elements lie; the caller clips if it must.
+    // draws wherever its elements lie; the caller clips if it must. Throws
+    // HostError when Cairo fails to draw.
     void draw(cairo_t* cr, const Gauge& gauge, const Options& options = {});
 
     // A picture of the gauge alone, transparent where nothing is drawn. It
@@ -114,11 +115,17 @@ private:
     std::map<std::filesystem::path, std::unique_ptr<ModuleImages>> images_;
 };
 
+// Throws HostError "cannot draw <drawing>: <Cairo's reason>" when the
+// context is in its error state, in which it silently draws nothing more.
+void check(cairo_t* cr, const std::string& drawing);
+
 // The clockwise direction, in degrees from +x (screen y grows downwards), in
 // which a needle points for a value: interpolated in value between
 // neighbouring calibration points, turning clockwise from one to the next,
-// and extrapolated with the nearest segment's slope beyond the ends. Empty
-// for a value that is not finite or a table that cannot place it.
+// and extrapolated with the nearest segment's slope beyond the ends, within
+// one turn of the first point's direction. Empty for a value that is not
+// finite, one so far out that the turns it makes are not, or a table that
+// cannot place it.
 std::optional<double> needle_direction(std::span<const NONLINEARITY> calibration, PIXPOINT pivot, double value);
 
 // Where a moving image's strip lies relative to its window for a value: the
