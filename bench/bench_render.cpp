@@ -80,6 +80,21 @@ void BM_PlainCopyPanelPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopyPanelPixels)->Unit(benchmark::kMillisecond);
 
+// Loading, finding and killing n instances of one gauge: the time per
+// instance stays flat as n grows (it grew with n before the host indexed
+// its instances).
+void BM_ManyInstances(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        host::Host host(GAUGES_DIR);
+        for (int i = 0; i < n; ++i) host.add("Torvane_Background2");
+        for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(host.find("Torvane_Background2", i));
+        for (int i = n; i >= 1; --i) host.kill(*host.find("Torvane_Background2", i));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ManyInstances)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 // Keeps each run's time per iteration so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

@@ -14,12 +14,12 @@ function(add_gauge name)
     return()
   endif()
   cmake_parse_arguments(G "TEST_ONLY" "DESCRIPTION;VERSION" "SOURCES;ART;TESTS" ${ARGN})
-  set(art_dir ${CMAKE_BINARY_DIR}/art/${name})
+  set(art_dir ${PROJECT_BINARY_DIR}/art/${name})
   set(blob ${art_dir}/bitmaps.bin)
 
   add_executable(${name}_art ${G_ART})
   target_link_libraries(${name}_art PRIVATE art_tool)
-  set_target_properties(${name}_art PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/art/bin)
+  set_target_properties(${name}_art PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/art/bin)
   add_custom_command(OUTPUT ${blob}
                      COMMAND ${name}_art ${art_dir}
                      DEPENDS ${name}_art
@@ -31,12 +31,12 @@ function(add_gauge name)
   set_source_files_properties(${embed} PROPERTIES OBJECT_DEPENDS ${blob})
 
   add_library(${name} MODULE ${G_SOURCES} ${embed} $<TARGET_OBJECTS:frame>)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE winsvc)
   target_compile_options(${name} PRIVATE -fvisibility=hidden -fvisibility-inlines-hidden)
   target_link_options(${name} PRIVATE -Wl,--version-script=${GAUGE_EXPORTS_MAP} -Wl,--no-undefined)
   if(G_TEST_ONLY)
-    set(out ${CMAKE_BINARY_DIR}/testgauges)
+    set(out ${PROJECT_BINARY_DIR}/testgauges)
   else()
     set(out ${GAUGES_MODULE_DIR})
     set_property(GLOBAL APPEND PROPERTY GAUGE_MODULES ${name})
@@ -45,7 +45,11 @@ function(add_gauge name)
   set_property(TARGET ${name} PROPERTY GAUGE_DESCRIPTION "${G_DESCRIPTION}")
   set_property(TARGET ${name} PROPERTY GAUGE_VERSION "${G_VERSION}")
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau" LIBRARY_OUTPUT_DIRECTORY ${out}
-                        BUILD_RPATH "$ORIGIN/../lib" LINK_DEPENDS ${GAUGE_EXPORTS_MAP})
+                        BUILD_RPATH "$ORIGIN/../lib" INSTALL_RPATH "$ORIGIN/../lib"
+                        LINK_DEPENDS ${GAUGE_EXPORTS_MAP})
+  if(GAUGES_INSTALL AND NOT G_TEST_ONLY)
+    install(TARGETS ${name} LIBRARY DESTINATION gauges)
+  endif()
 
   if(G_TESTS AND GAUGES_TESTS)
     add_executable(${name}_tests ${G_TESTS})

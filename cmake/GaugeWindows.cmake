@@ -14,7 +14,7 @@ function(_gauge_windows name)
     message(FATAL_ERROR "add_gauge(${name}): DESCRIPTION and VERSION are needed for the module's version resource")
   endif()
 
-  set(art_dir ${CMAKE_BINARY_DIR}/art/${name})
+  set(art_dir ${PROJECT_BINARY_DIR}/art/${name})
   set(tool ${GAUGES_NATIVE_DIR}/art/bin/${name}_art)
   set_property(GLOBAL APPEND PROPERTY GAUGE_NATIVE_TARGETS ${name}_art)
   set_property(GLOBAL APPEND PROPERTY GAUGE_NATIVE_PRODUCTS ${tool})
@@ -66,11 +66,11 @@ END
   set_source_files_properties(${art_dir}/bitmaps.rc PROPERTIES HEADER_FILE_ONLY ON)
 
   add_library(${name} MODULE ${G_SOURCES} ${rc} ${art_dir}/bitmaps.rc $<TARGET_OBJECTS:frame>)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE winsvc)
   target_link_options(${name} PRIVATE -s)
   if(G_TEST_ONLY)
-    set(out ${CMAKE_BINARY_DIR}/testgauges)
+    set(out ${PROJECT_BINARY_DIR}/testgauges)
     set_property(GLOBAL APPEND PROPERTY GAUGE_TEST_MODULES ${name})
   else()
     set(out ${GAUGES_MODULE_DIR})
@@ -80,6 +80,12 @@ END
   set_property(TARGET ${name} PROPERTY GAUGE_DESCRIPTION "${G_DESCRIPTION}")
   set_property(TARGET ${name} PROPERTY GAUGE_VERSION "${G_VERSION}")
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau" LIBRARY_OUTPUT_DIRECTORY ${out})
+  # The deliverables, into the folder of the same name in the simulator's
+  # own folder: the 32-bit modules only (the 64-bit ones are for the
+  # conformance run; the stand-in GaugeSound.dll is never installed).
+  if(GAUGES_INSTALL AND NOT G_TEST_ONLY AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    install(TARGETS ${name} LIBRARY DESTINATION Gauges)
+  endif()
 endfunction()
 
 # One step that brings the native targets up to date: the art tools, and the

@@ -18,10 +18,17 @@ if(NOT GAUGES_NATIVE_DIR)
   message(FATAL_ERROR "The Windows build needs -DGAUGES_NATIVE_DIR=<a native build of this tree> "
                       "(scripts/build win32 and win64 set it up)")
 endif()
-get_filename_component(GAUGES_NATIVE_DIR "${GAUGES_NATIVE_DIR}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
+get_filename_component(GAUGES_NATIVE_DIR "${GAUGES_NATIVE_DIR}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
 if(NOT EXISTS ${GAUGES_NATIVE_DIR}/CMakeCache.txt)
-  message(FATAL_ERROR "${GAUGES_NATIVE_DIR} is not a configured build directory: configure the native build first "
-                      "(cmake -S . -B ${GAUGES_NATIVE_DIR} -G Ninja)")
+  # Configured here when it is not (as scripts/build does), so that a preset
+  # or a plain cmake command needs nothing done first.
+  message(STATUS "Configuring the native build in ${GAUGES_NATIVE_DIR}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${GAUGES_NATIVE_DIR} -G ${CMAKE_GENERATOR}
+                  RESULT_VARIABLE failed OUTPUT_QUIET)
+  if(failed)
+    message(FATAL_ERROR "${GAUGES_NATIVE_DIR} is not a configured build directory and configuring it failed: "
+                        "configure the native build first (cmake -S . -B ${GAUGES_NATIVE_DIR} -G Ninja)")
+  endif()
 endif()
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -50,7 +57,7 @@ endif()
 
 # The header-only libraries the host uses, without the rest of the build
 # machine's /usr/include.
-set(GAUGES_HEADER_DIR ${CMAKE_BINARY_DIR}/header-only)
+set(GAUGES_HEADER_DIR ${PROJECT_BINARY_DIR}/header-only)
 function(_gauges_header_only target header)
   find_path(_dir ${header} PATHS /usr/include /usr/local/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
   if(NOT _dir)
@@ -83,4 +90,4 @@ enable_testing()
 add_subdirectory(tests/windows)
 
 # Once every module is known: the native targets this build needs.
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _gauges_windows_native_tools)
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _gauges_windows_native_tools)

@@ -10,13 +10,18 @@
 
 #include "frame/gauges.h"
 
+inline constexpr ID KEY_GEAR_TOGGLE = 0x10022;                          // gear handle up or down, whichever it is not
 inline constexpr ID KEY_BARO_SET = 0x10030;                             // barometric setting to the current pressure
+inline constexpr ID KEY_ELEV_TRIM_DN = 0x10047;                         // elevator trim one step nose down
+inline constexpr ID KEY_ELEV_TRIM_UP = 0x1004f;                         // elevator trim one step nose up
 inline constexpr ID KEY_COURSE_DEC = 0x1007e;                           // selected course -1 degree
 inline constexpr ID KEY_COURSE_INC = 0x1007f;                           // selected course +1 degree
+inline constexpr ID KEY_FLAPS_SET = 0x100a2;                            // flap handle to the value, 0 up .. 16384 full
 inline constexpr ID KEY_AP_APPROACH_HOLD = 0x100bc;                     // approach hold on/off
 inline constexpr ID KEY_AP_WING_LEVELER = 0x100bf;                      // wing leveller on/off
 inline constexpr ID KEY_AP_BACKCOURSE_HOLD = 0x100c0;                   // back-course hold on/off
 inline constexpr ID KEY_AP_NAV_HOLD = 0x100c1;                          // NAV hold on/off
+inline constexpr ID KEY_PARKING_BRAKES = 0x100d8;                       // parking brake set or released, whichever it is not
 inline constexpr ID KEY_SPOILER_LEVER = 0x100fa;                        // spoiler lever to the value, 0 to 16384
 inline constexpr ID KEY_AUTOPILOT_OFF = 0x100ff;                        // autopilot disengages
 inline constexpr ID KEY_AUTOPILOT_ON = 0x10100;                         // autopilot engages
@@ -46,5 +51,9 @@ inline constexpr ID KEY_AP_MODE_OFF_10216 = 0x10216;                    // ends 
 inline constexpr ID KEY_AP_AIRSPEED_HOLD_OFF = 0x1022e;                 // airspeed hold ends
 inline constexpr ID KEY_AP_MACH_HOLD_OFF = 0x10231;                     // Mach hold ends
 inline constexpr ID KEY_AP_MODE_OFF_10238 = 0x10238;                    // ends an autopilot mode (disengage sequence)
+inline constexpr ID KEY_AILERON_TRIM_LEFT = 0x102e4;                    // aileron trim one step left wing down
+inline constexpr ID KEY_AILERON_TRIM_RIGHT = 0x102e5;                   // aileron trim one step right wing down
+inline constexpr ID KEY_RUDDER_TRIM_LEFT = 0x102e6;                     // rudder trim one step nose left
+inline constexpr ID KEY_RUDDER_TRIM_RIGHT = 0x102e7;                    // rudder trim one step nose right
 inline constexpr ID KEY_FLIGHT_DIRECTOR = 0x102f0;                      // flight director on/off
 inline constexpr ID KEY_VOR1_INPUT_TOGGLE = 0x10347;                    // VOR 1 source between NAV and GPS

@@ -1,6 +1,10 @@
 #include "host/host.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "frame/tokens.h"
 
 #include "host/element_kinds.h"
 
@@ -112,11 +116,22 @@ std::shared_ptr<Module> Host::module_for(const std::string& name) {
 
 Gauge& Host::add(const std::string& name) {
     std::shared_ptr<Module> module = module_for(name);
-    int instance = 1;
-    for (const Gauge& g : gauges_) {
-        if (g.alive_ && g.name() == name) instance = std::max(instance, g.instance_ + 1);
-    }
-    return gauges_.emplace_back(std::move(module), instance);
+    auto& live = instances_[name];
+    const int instance = live.empty() ? 1 : live.rbegin()->first + 1;
+    const auto placed = gauges_.emplace(gauges_.end(), std::move(module), instance);
+    live.emplace(instance, placed);
+    return *placed;
+}
+
+void Host::drop(Gauge& gauge) {
+    gauge.alive_ = false;
+    const auto by_name = instances_.find(gauge.name());
+    const auto placed = by_name->second.find(gauge.instance_);
+    const auto in_list = placed->second;
+    by_name->second.erase(placed);
+    if (by_name->second.empty()) instances_.erase(by_name);
+    // Dropping the last instance's reference unloads the module.
+    gauges_.erase(in_list);
 }
 
 std::vector<Gauge*> Host::load(std::span<const std::string> names) {
@@ -125,10 +140,7 @@ std::vector<Gauge*> Host::load(std::span<const std::string> names) {
         for (const std::string& name : names) loaded.push_back(&add(name));
     } catch (...) {
         // Nothing of a set that cannot load stays behind.
-        for (Gauge* g : loaded) {
-            g->alive_ = false;
-        }
-        std::erase_if(gauges_, [](const Gauge& g) { return !g.alive_; });
+        for (Gauge* g : loaded) drop(*g);
         throw;
     }
     for (Gauge* g : loaded) send_service(*g, PANEL_SERVICE_PRE_INSTALL);
@@ -157,6 +169,10 @@ void Host::frame() {
     for (Gauge& gauge : gauges_) {
         if (gauge.alive_) update_gauge(gauge);
     }
+    // The simulator's tick counter runs between panel frames, so a value set
+    // before a frame is the one that frame sees. Without the model the
+    // counter stands still and whoever drives the host sets it.
+    if (model_enabled_) sim_.set(TICK18, sim_.get(TICK18) + 1);
 }
 
 void Host::update_gauge(Gauge& gauge) {
@@ -200,6 +216,26 @@ void Host::evaluate(Gauge& gauge, std::size_t index) {
     state.evaluated = true;
 }
 
+namespace {
+
+// Point and box arithmetic in 64 bits: a dragged pointer may be reported
+// anywhere in the 32-bit range, far outside its area.
+bool inside(PIXPOINT p, const PIXBOX& b) {
+    const std::int64_t x = p.x, y = p.y;
+    return x >= b.x && y >= b.y && x < std::int64_t{b.x} + b.w && y < std::int64_t{b.y} + b.h;
+}
+
+// The point relative to the box's top-left corner, saturated to 32 bits.
+PIXPOINT relative_to(PIXPOINT p, const PIXBOX& b) {
+    const auto saturate = [](std::int64_t v) {
+        return static_cast<SINT32>(std::clamp<std::int64_t>(v, std::numeric_limits<SINT32>::min(),
+                                                            std::numeric_limits<SINT32>::max()));
+    };
+    return {saturate(std::int64_t{p.x} - b.x), saturate(std::int64_t{p.y} - b.y)};
+}
+
+}  // namespace
+
 std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at, std::span<const PIXPOINT> then) {
     if (!gauge.alive_) return std::nullopt;
     const FLAGS32 accept = mouse_accept_flag(kind);
@@ -209,15 +245,15 @@ std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at
         const MOUSERECT& r = rects[i];
         if (r.rect_type != MOUSE_RECT_CHILD || (r.mouse_flags & accept) == 0) continue;
         const PIXBOX& b = r.relative_box;
-        if (at.x < b.x || at.y < b.y || at.x >= b.x + b.w || at.y >= b.y + b.h) continue;
+        if (!inside(at, b)) continue;
         if (r.mouse_function == nullptr) return i;
         Call call(*this, gauge);
-        PIXPOINT relative{at.x - b.x, at.y - b.y};
+        PIXPOINT relative = relative_to(at, b);
         r.mouse_function(&relative, flags);
         if (kind == MouseKind::Drag) {
             // A drag stays with the area it started in, wherever the pointer goes.
             for (const PIXPOINT& p : then) {
-                relative = {p.x - b.x, p.y - b.y};
+                relative = relative_to(p, b);
                 r.mouse_function(&relative, flags);
             }
         }
@@ -229,29 +265,21 @@ std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at
 void Host::kill(Gauge& gauge) {
     if (!gauge.alive_) return;
     send_service(gauge, PANEL_SERVICE_PRE_KILL);
-    gauge.alive_ = false;
-    const std::string name = gauge.name();
-    const Module* module = &gauge.module();
-    const bool last = std::none_of(gauges_.begin(), gauges_.end(),
-                                   [&](const Gauge& g) { return g.alive_ && &g.module() == module; });
-    if (last) named_.forget_module(module);
-    // Dropping the last instance's reference unloads the module.
-    std::erase_if(gauges_, [&](const Gauge& g) { return &g == &gauge; });
+    // Forgotten while the module is still loaded: its bound records are written.
+    if (instances_.at(gauge.name()).size() == 1) named_.forget_module(&gauge.module());
+    drop(gauge);
 }
 
 Gauge* Host::find(const std::string& name, int instance) {
-    for (Gauge& g : gauges_) {
-        if (g.alive_ && g.name() == name && g.instance_ == instance) return &g;
-    }
-    return nullptr;
+    const auto by_name = instances_.find(name);
+    if (by_name == instances_.end()) return nullptr;
+    const auto placed = by_name->second.find(instance);
+    return placed == by_name->second.end() ? nullptr : &*placed->second;
 }
 
 Gauge* Host::newest(const std::string& name) {
-    Gauge* found = nullptr;
-    for (Gauge& g : gauges_) {
-        if (g.alive_ && g.name() == name && (found == nullptr || g.instance_ > found->instance_)) found = &g;
-    }
-    return found;
+    const auto by_name = instances_.find(name);
+    return by_name == instances_.end() ? nullptr : &*by_name->second.rbegin()->second;
 }
 
 std::vector<Gauge*> Host::gauges() {
@@ -270,7 +298,9 @@ void Host::on_lookup(MODULE_VAR* var) {
 
 void Host::on_key(ID event, UINT32 value) {
     KeyEvent key{event, static_cast<std::int32_t>(value), current_ != nullptr ? current_->name() : std::string()};
+    if (keys_.size() == kKeptKeyEvents) keys_.pop_front();
     keys_.push_back(key);
+    ++keys_sent_;
     if (observer_ != nullptr) observer_->on_key(key);
     if (model_enabled_) model_.apply(sim_, key);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <list>
 #include <map>
@@ -22,6 +23,9 @@
 #include "host/sim.h"
 
 namespace host {
+
+// The key events the host keeps for a look afterwards (Host::key_events).
+inline constexpr std::size_t kKeptKeyEvents = 1024;
 
 // The most axes an element kind has (a sprite's x, y and rotation).
 inline constexpr std::size_t kMaxAxes = 3;
@@ -103,7 +107,12 @@ public:
     // Told of what happens while it is set; not of the kills at destruction.
     void set_observer(Observer* observer) { observer_ = observer; }
     const std::filesystem::path& gauges_dir() const { return gauges_dir_; }
-    const std::vector<KeyEvent>& key_events() const { return keys_; }
+    // The last kKeptKeyEvents key events sent, oldest first: a host that runs
+    // for days keeps no more. The trace and the model take each event as it
+    // is sent (Observer::on_key, Model::apply) and need none of these.
+    const std::deque<KeyEvent>& key_events() const { return keys_; }
+    // Every key event sent since the host started.
+    std::uint64_t key_events_sent() const { return keys_sent_; }
 
     // Loads the module (once) and makes a new instance, sending nothing.
     Gauge& add(const std::string& name);
@@ -114,7 +123,8 @@ public:
     // Sends one service id to the gauge's callback, nothing else.
     void service(Gauge& gauge, SINT32 service_id);
 
-    // One frame of every live gauge, in load order.
+    // One frame of every live gauge, in load order; then, with the model on,
+    // the simulator's tick counter (token 1) advances by one.
     void frame();
     long frames_run() const { return frame_number_; }
 
@@ -137,6 +147,8 @@ private:
     class Call;
 
     std::shared_ptr<Module> module_for(const std::string& name);
+    // Takes a live instance out of the lists (unloading its module with the last).
+    void drop(Gauge& gauge);
     void update_gauge(Gauge& gauge);
     void evaluate(Gauge& gauge, std::size_t index);
     void send_service(Gauge& gauge, SINT32 service_id);
@@ -154,9 +166,13 @@ private:
     bool model_enabled_ = true;
     NamedVars named_;
     Observer* observer_ = nullptr;
-    std::vector<KeyEvent> keys_;
+    std::deque<KeyEvent> keys_;
+    std::uint64_t keys_sent_ = 0;
     std::map<std::string, std::weak_ptr<Module>> modules_;
-    std::list<Gauge> gauges_;  // load order; stable addresses
+    std::list<Gauge> gauges_;  // the live instances in load order; stable addresses
+    // The same by name and instance number: numbering, finding and killing
+    // take no longer with thousands of instances loaded.
+    std::map<std::string, std::map<int, std::list<Gauge>::iterator>> instances_;
     long frame_number_ = 0;
 
     Gauge* current_ = nullptr;  // the gauge whose code is running

@@ -119,11 +119,52 @@ std::string dump(const Json& value) {
     return out;
 }
 
+namespace {
+
+// Refuses a text nested deeper than kMaxJsonDepth before it is parsed: what
+// reads, prints or frees a document walks it recursively, so its depth is
+// bounded once, here.
+void check_depth(std::string_view text) {
+    std::size_t depth = 0;
+    bool in_string = false, escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) {
+                throw HostError("not valid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
 Json parse_json(std::string_view text) {
+    check_depth(text);
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw HostError(std::string("not valid JSON: ") + e.what());
+    } catch (const Json::exception& e) {
+        // Parse errors and numbers out of range alike. The parser quotes the
+        // token it stopped at in '...', which may be most of the input.
+        std::string message = e.what();
+        const auto open = message.find('\'');
+        const auto close = message.rfind('\'');
+        if (open != std::string::npos && close > open) {
+            message = message.substr(0, open + 1) + excerpt(std::string_view(message).substr(open + 1, close - open - 1)) +
+                      message.substr(close);
+        }
+        throw HostError("not valid JSON: " + message);
     }
 }
 

@@ -25,8 +25,12 @@ std::string dump(const Json& value);
 // Text the gauges wrote is Windows-1252; the output is UTF-8.
 std::string cp1252_to_utf8(std::string_view text);
 
+// The deepest nesting of arrays and objects the host reads.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
 // Reads a JSON text; throws HostError "not valid JSON: ..." (the caller
-// says what was read).
+// says what was read), also for a number out of a double's range and for a
+// text nested deeper than kMaxJsonDepth.
 Json parse_json(std::string_view text);
 
 // The longest JSON file the host reads.

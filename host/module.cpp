@@ -26,12 +26,12 @@ T* export_of(HMODULE handle, const char* name) {
 
 Module::Module(const std::filesystem::path& dir, const std::string& name, PANELS* panels) : name_(name) {
     if (!valid_gauge_name(name)) {
-        throw HostError("invalid gauge name \"" + name + "\": use only letters, digits and underscores");
+        throw HostError("invalid gauge name \"" + excerpt(name) + "\": use only letters, digits and underscores");
     }
     path_ = dir / (name + ".gau");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path_, ec)) {
-        throw HostError("no gauge module " + name + ".gau in " + dir.string());
+        throw HostError("no gauge module " + excerpt(name) + ".gau in " + dir.string());
     }
 #if defined(_WIN32)
     // A full path in Windows' own spelling, as the loader documents it.

@@ -40,12 +40,26 @@ int number(const std::string& text, const std::filesystem::path& file, int line)
         if (used == text.size()) return v;
     } catch (const std::exception&) {
     }
-    fail(file, line, "\"" + text + "\" is not a whole number");
+    fail(file, line, "\"" + excerpt(text) + "\" is not a whole number");
+}
+
+// A size or place in panel pixels: within the largest picture the host draws.
+int pixels(const std::string& text, const std::filesystem::path& file, int line, int lo, const char* what) {
+    const int v = number(text, file, line);
+    if (v < lo || v > kMaxPictureSide) {
+        fail(file, line, std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
+                             std::to_string(kMaxPictureSide));
+    }
+    return v;
 }
 
 }  // namespace
 
 Panel read_panel(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        throw HostError("cannot read panel configuration " + file.string() + ": it is a directory");
+    }
     std::ifstream in(file);
     if (!in) throw HostError("cannot read panel configuration " + file.string());
     Panel panel;
@@ -76,14 +90,17 @@ Panel read_panel(const std::filesystem::path& file) {
         if (key == "size_mm") {
             const auto parts = split(value, ',');
             if (parts.size() != 2) fail(file, line_number, "size_mm takes width,height");
-            window->width = number(parts[0], file, line_number);
-            window->height = number(parts[1], file, line_number);
+            window->width = pixels(parts[0], file, line_number, 1, "a window's width");
+            window->height = pixels(parts[1], file, line_number, 1, "a window's height");
         } else if (key == "background_color") {
             const auto parts = split(value, ',');
             if (parts.size() != 3) fail(file, line_number, "background_color takes r,g,b");
             window->background = std::array<int, 3>{number(parts[0], file, line_number),
                                                     number(parts[1], file, line_number),
                                                     number(parts[2], file, line_number)};
+        } else if (key == "file") {
+            if (value.empty()) fail(file, line_number, "file= names a bitmap");
+            window->file = file.parent_path() / value;
         } else if (key.rfind("gauge", 0) == 0) {
             const auto parts = split(value, ',');
             if (parts.size() != 3 && parts.size() != 5) {
@@ -91,33 +108,67 @@ Panel read_panel(const std::filesystem::path& file) {
             }
             PanelGauge g;
             g.line = line_number;
-            g.name = parts[0];
-            if (const auto bang = g.name.find('!'); bang != std::string::npos) g.name = g.name.substr(bang + 1);
-            if (!valid_gauge_name(g.name)) {
-                fail(file, line_number, "gauge name \"" + g.name + "\": use only letters, digits and underscores");
+            const auto bang = parts[0].find('!');
+            g.module = trim(parts[0].substr(0, bang));
+            g.gauge = bang == std::string::npos ? g.module : trim(parts[0].substr(bang + 1));
+            for (const std::string& name : {g.module, g.gauge}) {
+                if (!valid_gauge_name(name)) {
+                    fail(file, line_number, "name \"" + excerpt(name) + "\": use only letters, digits and underscores");
+                }
             }
-            g.x = number(parts[1], file, line_number);
-            g.y = number(parts[2], file, line_number);
+            g.x = pixels(parts[1], file, line_number, -kMaxPictureSide, "a gauge's x");
+            g.y = pixels(parts[2], file, line_number, -kMaxPictureSide, "a gauge's y");
             if (parts.size() == 5) {
-                g.width = number(parts[3], file, line_number);
-                g.height = number(parts[4], file, line_number);
-                if (g.width <= 0 || g.height <= 0) fail(file, line_number, "a gauge's size must be positive");
+                g.width = pixels(parts[3], file, line_number, 1, "a gauge's width");
+                g.height = pixels(parts[4], file, line_number, 1, "a gauge's height");
             }
             window->gauges.push_back(g);
         }
     }
+    if (in.bad()) throw HostError("cannot read panel configuration " + file.string());
     return panel;
+}
+
+namespace {
+
+// The stem of the file "<module>.gau" in the directory, matched without
+// regard to case; an exact match first, else the first in name order, so
+// that every run makes the same choice.
+std::optional<std::string> find_module_file(const std::filesystem::path& gauges_dir, const std::string& module) {
+    const std::string wanted = lower(module + ".gau");
+    std::optional<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(gauges_dir, ec)) {
+        if (lower(entry.path().filename().string()) != wanted || !entry.is_regular_file(ec)) continue;
+        const std::string stem = entry.path().stem().string();
+        if (stem == module) return stem;
+        if (!found || stem < *found) found = stem;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::string> find_module(const std::filesystem::path& gauges_dir, const PanelGauge& line) {
+    if (lower(line.gauge) != lower(line.module)) return std::nullopt;
+    return find_module_file(gauges_dir, line.module);
+}
+
+std::string missing_notice(const std::filesystem::path& gauges_dir, const Panel& panel, const PanelGauge& line) {
+    const std::string where = "panelhost: notice: " + panel.file.string() + ":" + std::to_string(line.line) + ": ";
+    if (!find_module_file(gauges_dir, line.module)) return where + line.module + " is not built; skipped\n";
+    if (!find_module(gauges_dir, line)) return where + line.module + " declares no gauge " + line.gauge + "; skipped\n";
+    return where + line.module + " is not loaded; skipped\n";
 }
 
 void load_panel(Host& host, const Panel& panel, std::ostream& notices) {
     std::vector<std::string> names;
     for (const PanelWindow& w : panel.windows) {
         for (const PanelGauge& g : w.gauges) {
-            if (std::filesystem::exists(host.gauges_dir() / (g.name + ".gau"))) {
-                names.push_back(g.name);
+            if (const auto module = find_module(host.gauges_dir(), g)) {
+                names.push_back(*module);
             } else {
-                notices << "panelhost: notice: " << panel.file.string() << ":" << g.line << ": " << g.name
-                        << " is not built; skipped\n";
+                notices << missing_notice(host.gauges_dir(), panel, g);
             }
         }
     }

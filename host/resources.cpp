@@ -1,9 +1,12 @@
 #include "host/resources.h"
 
+#include "platform/elf_file.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 namespace host {
@@ -11,24 +14,29 @@ namespace host {
 namespace {
 
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
-    if (at + 4 > b.size()) throw HostError("bitmap data ends early");
+    if (!elf::within(at, 4, b.size())) throw HostError("bitmap data ends early");
     return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
            std::uint32_t(b[at + 3]) << 24;
 }
 
 std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
-    if (at + 2 > b.size()) throw HostError("bitmap data ends early");
+    if (!elf::within(at, 2, b.size())) throw HostError("bitmap data ends early");
     return std::uint16_t(b[at] | b[at + 1] << 8);
-}
-
-std::uint64_t u64(std::span<const std::uint8_t> b, std::size_t at) {
-    return std::uint64_t(u32(b, at)) | std::uint64_t(u32(b, at + 4)) << 32;
 }
 
 // The largest side the renderer can draw: Cairo's image surfaces stop at
 // 32767 pixels. Tapes are far taller than any panel (the altitude tape is
 // 18342 rows).
 constexpr std::int32_t kMaxBitmapSide = 32767;
+
+// The most pixels of one bitmap: as many as the largest picture (a tape of
+// the largest side is far within it).
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t(1) << 26;
+
+// The largest section of bitmaps the host reads: far more than any gauge's
+// art (the largest module carries under 2 MiB), and little enough that all
+// it can hold, decoded, stays within a few hundred MiB.
+constexpr std::uint64_t kMaxBitmapSection = std::uint64_t(64) << 20;
 
 }  // namespace
 
@@ -42,7 +50,8 @@ Bitmap decode_dib(std::span<const std::uint8_t> dib) {
     std::uint32_t colours = u32(dib, 32);
     if (compression != 0) throw HostError("bitmap: compressed bitmaps are not supported");
     if (bits != 8 && bits != 24) throw HostError("bitmap: " + std::to_string(bits) + "-bit bitmaps are not supported");
-    if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide || height < -kMaxBitmapSide) {
+    if (width <= 0 || height == 0 || width > kMaxBitmapSide || height > kMaxBitmapSide || height < -kMaxBitmapSide ||
+        std::int64_t(width) * std::abs(std::int64_t(height)) > kMaxBitmapPixels) {
         throw HostError("bitmap: bad size " + std::to_string(width) + " x " + std::to_string(height));
     }
     if (bits == 8 && (colours == 0 || colours > 256)) colours = 256;
@@ -50,10 +59,11 @@ Bitmap decode_dib(std::span<const std::uint8_t> dib) {
 
     const bool bottom_up = height > 0;
     const int h = bottom_up ? height : -height;
-    const std::size_t palette_at = header_size;
-    const std::size_t pixels_at = palette_at + std::size_t(colours) * 4;
-    const std::size_t stride = (std::size_t(width) * bits / 8 + 3) & ~std::size_t(3);
-    if (pixels_at + stride * std::size_t(h) > dib.size()) throw HostError("bitmap data ends early");
+    // Wide arithmetic: a 32-bit size_t would wrap on a header's or a size's worth.
+    const std::uint64_t palette_at = header_size;
+    const std::uint64_t pixels_at = palette_at + std::uint64_t(colours) * 4;
+    const std::uint64_t stride = (std::uint64_t(width) * bits / 8 + 3) & ~std::uint64_t(3);
+    if (!elf::within(pixels_at, stride * std::uint64_t(h), dib.size())) throw HostError("bitmap data ends early");
 
     Bitmap bmp;
     bmp.width = width;
@@ -61,14 +71,14 @@ Bitmap decode_dib(std::span<const std::uint8_t> dib) {
     bmp.bits = bits;
     bmp.rgb.resize(std::size_t(width) * h * 3);
     for (int row = 0; row < h; ++row) {
-        const std::size_t src_row = pixels_at + stride * std::size_t(bottom_up ? h - 1 - row : row);
+        const std::size_t src_row = std::size_t(pixels_at + stride * std::uint64_t(bottom_up ? h - 1 - row : row));
         std::uint8_t* out = &bmp.rgb[std::size_t(row) * width * 3];
         for (int x = 0; x < width; ++x, out += 3) {
             const std::uint8_t* px;
             if (bits == 8) {
                 const std::uint8_t index = dib[src_row + x];
                 if (index >= colours) throw HostError("bitmap: pixel refers past the palette");
-                px = &dib[palette_at + std::size_t(index) * 4];
+                px = &dib[std::size_t(palette_at) + std::size_t(index) * 4];
             } else {
                 px = &dib[src_row + std::size_t(x) * 3];
             }
@@ -86,41 +96,20 @@ Bitmap decode_bmp_file(std::span<const std::uint8_t> file) {
 }
 
 std::vector<std::uint8_t> read_elf_section(const std::filesystem::path& path, const char* section) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw HostError("cannot read " + path.string());
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::span<const std::uint8_t> f(file);
-    if (f.size() < 64 || std::memcmp(f.data(), "\x7f" "ELF", 4) != 0) throw HostError(path.string() + " is not an ELF file");
-    const bool is64 = f[4] == 2;
-    if (f[5] != 1) throw HostError(path.string() + ": big-endian files are not supported");
-
-    const std::uint64_t shoff = is64 ? u64(f, 0x28) : u32(f, 0x20);
-    const std::uint16_t shentsize = u16(f, is64 ? 0x3A : 0x2E);
-    const std::uint16_t shnum = u16(f, is64 ? 0x3C : 0x30);
-    const std::uint16_t shstrndx = u16(f, is64 ? 0x3E : 0x32);
-    if (shstrndx >= shnum || shoff + std::uint64_t(shnum) * shentsize > f.size()) {
-        throw HostError(path.string() + ": bad section table");
-    }
-    auto header = [&](std::size_t i) { return std::size_t(shoff + i * shentsize); };
-    auto offset_of = [&](std::size_t h) { return is64 ? u64(f, h + 0x18) : std::uint64_t(u32(f, h + 0x10)); };
-    auto size_of = [&](std::size_t h) { return is64 ? u64(f, h + 0x20) : std::uint64_t(u32(f, h + 0x14)); };
-
-    const std::size_t names = header(shstrndx);
-    const std::uint64_t names_at = offset_of(names);
-    const std::uint64_t names_size = size_of(names);
-    if (names_at + names_size > f.size()) throw HostError(path.string() + ": bad section names");
-    const std::string wanted(section);
-    for (std::size_t i = 0; i < shnum; ++i) {
-        const std::size_t h = header(i);
-        const std::uint32_t name_at = u32(f, h);
-        if (name_at >= names_size) continue;
-        const char* name = reinterpret_cast<const char*>(f.data() + names_at + name_at);
-        const std::size_t max_len = names_size - name_at;
-        if (wanted != std::string(name, strnlen(name, max_len))) continue;
-        const std::uint64_t at = offset_of(h);
-        const std::uint64_t size = size_of(h);
-        if (at + size > f.size()) throw HostError(path.string() + ": section " + wanted + " lies beyond the file");
-        return {file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + size)};
+    // Only the headers and the one section are read: a module followed by a
+    // gigabyte of padding costs no more than the module.
+    std::string damage;
+    const std::optional<elf::File> file = elf::read(path, damage);
+    if (!file) throw HostError(path.string() + " " + damage);
+    for (const elf::Section& s : file->sections) {
+        if (s.name != section) continue;
+        if (s.size > kMaxBitmapSection) {
+            throw HostError(path.string() + ": section " + section + " is larger than " +
+                            std::to_string(kMaxBitmapSection >> 20) + " MiB");
+        }
+        std::vector<std::uint8_t> bytes;
+        if (!elf::read_bytes(path, s.offset, s.size, bytes)) throw HostError("cannot read " + path.string());
+        return bytes;
     }
     return {};
 }
@@ -169,7 +158,7 @@ std::vector<Bitmap> read_bitmaps(const Module& module) {
         const std::uint32_t id = u32(b, at);
         const std::uint32_t size = u32(b, at + 4);
         at += 8;
-        if (at + size > b.size()) throw HostError(module.path().string() + ": bitmap section ends early");
+        if (!elf::within(at, size, b.size())) throw HostError(module.path().string() + ": bitmap section ends early");
         Bitmap bmp = decode_bmp_file(b.subspan(at, size));
         bmp.id = id;
         bitmaps.push_back(std::move(bmp));

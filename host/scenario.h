@@ -59,6 +59,7 @@ struct Snapshot {
     int instance = 1;
     std::filesystem::path panel;
     std::filesystem::path png;
+    bool night = false;  // panel lighting dimmed
 };
 }  // namespace step
 
@@ -75,6 +76,11 @@ struct Scenario {
 // every instance a step refers to. Throws HostError with one clear line.
 Scenario parse_scenario(const Json& document, const std::filesystem::path& gauges_dir);
 Scenario read_scenario(const std::filesystem::path& file, const std::filesystem::path& gauges_dir);
+
+// Throws HostError (naming the file) unless a file can be written at `file`:
+// its folder exists and takes new files, and it is not itself a folder. Files
+// the host writes are checked with it before anything runs.
+void require_writable(const std::filesystem::path& file);
 
 // Takes the pictures of snapshot steps; the renderer provides it.
 using SnapshotTaker = std::function<void(Host&, const step::Snapshot&)>;

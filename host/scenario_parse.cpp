@@ -6,6 +6,12 @@
 #include <map>
 #include <set>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "host/panel_config.h"
 #include "host/token_values.h"
 
@@ -45,7 +51,7 @@ void only_keys(const Json& object, std::initializer_list<const char*> allowed, c
     for (const auto& [key, value] : object.items()) {
         bool known = false;
         for (const char* a : allowed) known = known || key == a;
-        if (!known) fail(where, "unknown key \"" + key + "\"");
+        if (!known) fail(where, "unknown key \"" + excerpt(key) + "\"");
     }
 }
 
@@ -71,7 +77,7 @@ Step parse_step(const Json& s, const std::string& where) {
         }
     }
     if (kind.empty()) {
-        const std::string first = s.empty() ? std::string("nothing") : "\"" + s.begin().key() + "\"";
+        const std::string first = s.empty() ? std::string("nothing") : "\"" + excerpt(s.begin().key()) + "\"";
         fail(where, "unknown step " + first);
     }
     const Json& body = s[kind];
@@ -114,7 +120,7 @@ Step parse_step(const Json& s, const std::string& where) {
         } else if (event == "drag") {
             m.kind = MouseKind::Drag;
         } else {
-            fail(where, "\"event\" must be \"click\", \"repeat\" or \"drag\", not \"" + event + "\"");
+            fail(where, "\"event\" must be \"click\", \"repeat\" or \"drag\", not \"" + excerpt(event) + "\"");
         }
         if (const auto to = body.find("to"); to != body.end()) {
             if (m.kind != MouseKind::Drag) fail(where, "\"to\" belongs to a drag");
@@ -144,9 +150,13 @@ Step parse_step(const Json& s, const std::string& where) {
     if (kind == "snapshot") {
         only_keys(s, {"snapshot"}, where);
         if (!body.is_object()) fail(where, "\"snapshot\" must be an object");
-        only_keys(body, {"gauge", "instance", "panel", "png"}, where);
+        only_keys(body, {"gauge", "instance", "panel", "png", "night"}, where);
         step::Snapshot shot;
         shot.png = text(member(body, "png", where), where, "\"png\"");
+        if (const auto night = body.find("night"); night != body.end()) {
+            if (!night->is_boolean()) fail(where, "\"night\" must be true or false");
+            shot.night = night->get<bool>();
+        }
         const bool has_gauge = body.contains("gauge"), has_panel = body.contains("panel");
         if (has_gauge == has_panel) fail(where, "a snapshot names either a \"gauge\" or a \"panel\"");
         if (has_gauge) {
@@ -168,7 +178,7 @@ Step parse_step(const Json& s, const std::string& where) {
         only_keys(s, {"probe", "name"}, where);
         return step::ProbeNamed{text(member(s, "name", where), where, "\"name\"")};
     }
-    fail(where, "\"probe\" must be \"sound\" or \"named\", not \"" + what + "\"");
+    fail(where, "\"probe\" must be \"sound\" or \"named\", not \"" + excerpt(what) + "\"");
 }
 
 // Follows the instances that loads and kills make, so that a step naming a
@@ -182,12 +192,12 @@ public:
     void require(const std::string& name, int instance, const std::string& where) const {
         const auto found = live_.find(name);
         if (found == live_.end() || found->second.count(instance) == 0) {
-            fail(where, "no live instance " + std::to_string(instance) + " of " + name);
+            fail(where, "no live instance " + std::to_string(instance) + " of " + excerpt(name));
         }
     }
     void kill(const std::string& name, std::optional<int> instance, const std::string& where) {
         auto& live = live_[name];
-        if (live.empty()) fail(where, "no live instance of " + name + " to kill");
+        if (live.empty()) fail(where, "no live instance of " + excerpt(name) + " to kill");
         const int which = instance.value_or(*live.rbegin());
         require(name, which, where);
         live.erase(which);
@@ -216,6 +226,26 @@ private:
 };
 
 }  // namespace
+
+void require_writable(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string name = file.string();
+    if (name.empty()) throw HostError("an output file needs a name");
+    if (fs::is_directory(file, ec)) throw HostError("cannot write " + name + ": it is a folder");
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) {
+        throw HostError("cannot write " + name + ": there is no folder " + folder.string());
+    }
+#if defined(_WIN32)
+    // Windows keeps no write permission on folders that access() could see.
+    const bool writable = !fs::exists(file, ec) || _access(name.c_str(), 2) == 0;
+#else
+    const bool writable = fs::exists(file, ec) ? access(name.c_str(), W_OK) == 0
+                                               : access(folder.c_str(), W_OK | X_OK) == 0;
+#endif
+    if (!writable) throw HostError("cannot write " + name + ": permission denied");
+}
 
 Scenario parse_scenario(const Json& document, const std::filesystem::path& gauges_dir) {
     if (!document.is_object()) fail("scenario", "must be a JSON object with \"gauges\" and \"steps\"");
@@ -248,6 +278,11 @@ Scenario parse_scenario(const Json& document, const std::filesystem::path& gauge
         } else if (const auto* k = std::get_if<step::Kill>(&step)) {
             instances.kill(k->gauge, k->instance, where);
         } else if (const auto* shot = std::get_if<step::Snapshot>(&step)) {
+            try {
+                require_writable(shot->png);
+            } catch (const HostError& e) {
+                fail(where, e.what());
+            }
             if (!shot->gauge.empty()) {
                 instances.require(shot->gauge, shot->instance, where);
             } else {

@@ -1,6 +1,10 @@
 #include "host/sim.h"
 
 #include <cmath>
+#include <numbers>
+
+#include "frame/events.h"
+#include "frame/tokens.h"
 
 #include "frame/events.h"
 #include "frame/tokens.h"
@@ -122,6 +126,49 @@ std::vector<ModelRule> default_model_rules() {
             {KEY_RIGHT_THROTTLE, "right throttle lever (163) to the event's value", lever(ENGINE2_THROTTLE_LEVER)},
         };
         rules.insert(rules.end(), std::begin(levers), std::end(levers));
+    }
+
+    // --- Throttle panel: flaps, gear, parking brake and trims ---------------
+    // The flap detents send the handle position itself. The gear lever and
+    // the parking-brake handle each send one event that moves the handle to
+    // the other end of its travel. The trim controls send one step per click
+    // and per frame while held: a tenth of a degree of trim (1.8 degrees a
+    // second at 18 frames), within the +-20 degrees a trim tab travels here,
+    // kept on whole tenths so that steps add up exactly; the tokens are in
+    // radians.
+    {
+        const auto flaps = [](Sim& sim, std::int32_t value) {
+            sim.set(FLAP_HANDLE, value < 0 ? 0.0 : value > 16384 ? 16384.0 : value);
+        };
+        // Down the other way when at or past half travel, so that any value
+        // the simulator left goes to one end.
+        const auto to_other_end = [](std::uint32_t token, double full) {
+            return [=](Sim& sim, std::int32_t) { sim.set(token, sim.get(token) >= full / 2 ? 0.0 : full); };
+        };
+        const auto trim = [](std::uint32_t token, double tenths) {
+            return [=](Sim& sim, std::int32_t) {
+                constexpr double kTenthsPerRadian = 1800 / std::numbers::pi;
+                constexpr double kLimit = 200;  // tenths of a degree
+                double stepped = std::round(sim.get(token) * kTenthsPerRadian) + tenths;
+                stepped = stepped > kLimit ? kLimit : stepped < -kLimit ? -kLimit : stepped;
+                sim.set(token, stepped / kTenthsPerRadian);
+            };
+        };
+        const ModelRule pedestal[] = {
+            {KEY_FLAPS_SET, "flap handle (328) to the event's value, within 0 to 16384", flaps},
+            {KEY_GEAR_TOGGLE, "gear handle (331) to the other end: down (16384) from below half travel, else up (0)",
+             to_other_end(GEAR_HANDLE, 16384)},
+            {KEY_PARKING_BRAKES, "parking brake (323) to the other end: set (32767) from below half travel, else "
+                                 "released (0)",
+             to_other_end(PARKING_BRAKE, 32767)},
+            {KEY_AILERON_TRIM_LEFT, "aileron trim (785) 0.1 degree left, down to -20 degrees", trim(AILERON_TRIM, -1)},
+            {KEY_AILERON_TRIM_RIGHT, "aileron trim (785) 0.1 degree right, up to +20 degrees", trim(AILERON_TRIM, +1)},
+            {KEY_RUDDER_TRIM_LEFT, "rudder trim (787) 0.1 degree left, down to -20 degrees", trim(RUDDER_TRIM, -1)},
+            {KEY_RUDDER_TRIM_RIGHT, "rudder trim (787) 0.1 degree right, up to +20 degrees", trim(RUDDER_TRIM, +1)},
+            {KEY_ELEV_TRIM_DN, "elevator trim (783) 0.1 degree nose down, down to -20 degrees", trim(ELEVATOR_TRIM, -1)},
+            {KEY_ELEV_TRIM_UP, "elevator trim (783) 0.1 degree nose up, up to +20 degrees", trim(ELEVATOR_TRIM, +1)},
+        };
+        rules.insert(rules.end(), std::begin(pedestal), std::end(pedestal));
     }
 
     return rules;

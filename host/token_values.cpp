@@ -13,20 +13,16 @@ namespace {
 // A bad value is quoted up to this many characters, however much was given.
 constexpr std::size_t kQuoted = 40;
 
-std::string quoted(const Json& value) {
-    std::string text = dump(value);
-    if (text.size() > kQuoted) text = text.substr(0, kQuoted) + "...";
-    return text;
-}
+std::string quoted(const Json& value) { return excerpt(dump(value), kQuoted); }
 
 std::uint32_t token_number(std::string_view key) {
     if (key.empty() || key.find_first_not_of("0123456789") != std::string_view::npos) {
-        throw HostError("token \"" + std::string(key.substr(0, kQuoted)) + (key.size() > kQuoted ? "..." : "") +
+        throw HostError("token \"" + excerpt(key, kQuoted) +
                         "\" is not a decimal number");
     }
     const std::string_view digits = key.substr(std::min(key.find_first_not_of('0'), key.size() - 1));
     if (digits.size() > 10 || std::stoull(std::string(digits)) > std::numeric_limits<std::uint32_t>::max()) {
-        throw HostError("token " + std::string(key.substr(0, kQuoted)) + (key.size() > kQuoted ? "..." : "") +
+        throw HostError("token " + excerpt(key, kQuoted) +
                         " is out of range");
     }
     return static_cast<std::uint32_t>(std::stoull(std::string(digits)));
@@ -59,7 +55,7 @@ TokenValues parse_token_values(const Json& object) {
 TokenValue parse_token_setting(std::string_view text) {
     const auto eq = text.find('=');
     if (eq == std::string_view::npos) {
-        throw HostError("\"" + std::string(text.substr(0, kQuoted)) + (text.size() > kQuoted ? "..." : "") +
+        throw HostError("\"" + excerpt(text, kQuoted) +
                         "\" is not TOKEN=VALUE");
     }
     const std::uint32_t token = token_number(text.substr(0, eq));

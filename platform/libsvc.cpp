@@ -5,6 +5,8 @@
 // handle resolves nothing, as on Windows once the module is gone).
 #include "platform/libsvc.h"
 
+#include "platform/elf_file.h"
+
 #include <dlfcn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -114,6 +116,13 @@ HMODULE LoadLibraryA(const char* name) {
     }
     HINSTANCE__* library = entry_for_path(canonical(path));
     if (library->refs == 0) {
+        // The loader maps the file's segments as they are: one cut short (an
+        // interrupted copy) would fault when touched rather than fail here.
+        std::string damage;
+        if (!elf::read(library->path, damage)) {
+            reg.last_error = path + " " + damage;
+            return nullptr;
+        }
         library->dl = ::dlopen(library->path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library->dl == nullptr) {
             const char* why = ::dlerror();

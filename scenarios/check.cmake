@@ -1,7 +1,7 @@
 # Runs one scenario through the command and checks what it prints.
 #   trace mode: exit 0 and standard output equal to the expected trace
-#   error mode: exit non-zero, nothing on standard output, one line on
-#               standard error
+#   error mode: exit 1 (a failure, not a usage error), nothing on standard
+#               output, one line on standard error
 execute_process(COMMAND ${HOST} run ${SCENARIO}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(MODE STREQUAL "trace")
@@ -16,6 +16,9 @@ if(MODE STREQUAL "trace")
 else()
   if(status EQUAL 0)
     message(FATAL_ERROR "the scenario was accepted:\n${out}")
+  endif()
+  if(NOT status EQUAL 1)
+    message(FATAL_ERROR "exit status ${status}, where a refused scenario exits 1: ${err}")
   endif()
   if(NOT out STREQUAL "")
     message(FATAL_ERROR "partial output on standard output:\n${out}")

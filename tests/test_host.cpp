@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "frame/tokens.h"
+#include "host/catalog.h"
 #include "host/describe.h"
 #include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
@@ -207,6 +210,70 @@ TEST(KeyEvents, ModelAppliesItsRulesOnlyWhenEnabled) {
     EXPECT_EQ(host.key_events().size(), 2u);
 }
 
+// Token 1 is the simulator's tick counter: with the model on it runs one
+// count per frame, after the gauges have seen the frame's value; with the
+// model off it holds whatever was set.
+TEST(KeyEvents, TickCounterRunsOneCountPerFrameOnlyWithTheModel) {
+    ModuleDir dir({"Test_Frame"});
+    host::Host host(dir.path());
+    host.load("Test_Frame");
+    host.frame();
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 2);
+    host.sim().set(TICK18, 1000.5);
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 1001.5);
+    host.set_model_enabled(false);
+    host.frame();
+    EXPECT_EQ(host.sim().get(TICK18), 1001.5);
+}
+
+// A long run keeps a bounded tail of the events; the observer (the trace)
+// still hears every one.
+TEST(KeyEvents, TheHostKeepsOnlyTheLastEventsSent) {
+    ModuleDir dir({"Test_Frame"});
+    host::Host host(dir.path());
+    harness::Recorder recorder;
+    host.set_observer(&recorder);
+    host::Gauge& gauge = host.load("Test_Frame");
+    const std::size_t sent = 3 * host::kKeptKeyEvents + 5;
+    for (std::size_t i = 0; i < sent; ++i) {
+        host.mouse(gauge, host::MouseKind::Click, {5, 5});
+        ASSERT_EQ(host.key_events().back().value, std::int32_t(i + 1));
+        ASSERT_LE(host.key_events().size(), host::kKeptKeyEvents);
+    }
+    EXPECT_EQ(host.key_events().size(), host::kKeptKeyEvents);
+    EXPECT_EQ(host.key_events().front().value, std::int32_t(sent - host::kKeptKeyEvents + 1)) << "oldest first";
+    EXPECT_EQ(host.key_events_sent(), sent);
+    EXPECT_EQ(recorder.keys.size(), sent);
+}
+
+// Numbering follows the live instances however many there are: the next is
+// one past the highest live one, and a number freed at the top is reused.
+TEST(Instances, ManyInstancesAreNumberedFoundAndKilledInOrder) {
+    ModuleDir dir({"Test_Frame", "Torvane_Background2"});
+    host::Host host(dir.path());
+    const int n = 2000;
+    for (int i = 1; i <= n; ++i) {
+        ASSERT_EQ(host.add("Test_Frame").instance(), i);
+        if (i % 500 == 0) host.add("Torvane_Background2");
+    }
+    for (int i = 2; i <= n; i += 2) host.kill(*host.find("Test_Frame", i));
+    EXPECT_EQ(host.find("Test_Frame", 2), nullptr);
+    EXPECT_EQ(host.find("Test_Frame", 1999)->instance(), 1999);
+    EXPECT_EQ(host.newest("Test_Frame")->instance(), 1999);
+    EXPECT_EQ(host.newest("Torvane_Background2")->instance(), 4);
+    EXPECT_EQ(host.add("Test_Frame").instance(), 2000) << "one past the highest live instance";
+    EXPECT_EQ(host.gauges().size(), std::size_t(n / 2 + 1 + 4));
+    const std::vector<host::Gauge*> live = host.gauges();
+    EXPECT_EQ(live.front()->instance(), 1);
+    EXPECT_EQ(live.back()->instance(), 2000) << "load order";
+    for (int i = 1; i < n; i += 2) host.kill(*host.find("Test_Frame", i));
+    host.kill(*host.find("Test_Frame", 2000));
+    EXPECT_EQ(host.newest("Test_Frame"), nullptr);
+    EXPECT_EQ(host.add("Test_Frame").instance(), 1);
+}
+
 TEST(Instances, KillTakesTheInstanceAndUnloadsWithTheLast) {
     ModuleDir dir({"Test_Frame"});
     host::Host host(dir.path());
@@ -257,6 +324,43 @@ TEST(Describe, ReportsTheModulesRecords) {
     EXPECT_EQ(d["mouse"][1]["tooltip"], "Fixture");
     EXPECT_EQ(d["mouse"][3]["flags"], 0x20200000);
     EXPECT_EQ(d["mouse"].back()["type"], "end");
+}
+
+}  // namespace
+
+namespace {
+
+// `panelhost list`: every module file with what the host can read of it,
+// and the panel's lines the directory cannot supply, with the reason.
+TEST(GaugeList, NamesTheGaugesFoundAndThePanelsMissingOnes) {
+    harness::ModuleDir dir({"Test_Frame", "Torvane_Background2"});
+    dir.write_file("Broken.gau", "not a library");
+    dir.write_file("panel.cfg", "[Window00]\ngauge00=torvane_background2, 0, 0\ngauge01=Not_Built, 0, 0\n"
+                                "gauge02=Test_Frame!Other, 0, 0\ngauge03=Test_Frame, 0, 0\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    std::ostringstream out;
+    host::print_list(out, dir.path(), &panel);
+    const std::string listing = out.str();
+    const std::string expected_lines[] = {
+        "Gauges in " + dir.path().string() + ":\n",
+        "  Broken               cannot be loaded: ",
+        "  Test_Frame           340 x 200  \"Fixture\"\n",
+        "  Torvane_Background2  342 x 345\n",
+        "Missing from " + (dir.path() / "panel.cfg").string() + ": 2\n",
+        "  line 3: Not_Built!Not_Built, not built\n",
+        "  line 4: Test_Frame!Other, the module declares no gauge Other\n",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : expected_lines) {
+        const std::size_t found = listing.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "missing, or out of order: " << line << "\nin:\n" << listing;
+        if (found != std::string::npos) at = found + line.size();
+    }
+    EXPECT_EQ(listing.find("GaugeSound"), std::string::npos) << "only gauge modules";
+
+    std::ostringstream without_panel;
+    host::print_list(without_panel, dir.path(), nullptr);
+    EXPECT_EQ(without_panel.str().find("Missing"), std::string::npos);
 }
 
 }  // namespace

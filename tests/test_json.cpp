@@ -3,9 +3,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <string>
 
+#include "host/error.h"
 #include "host/json.h"
+#include "host/scenario.h"
+#include "host/token_values.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -53,6 +59,72 @@ TEST(JsonOutput, TextsAreDecodedFromWindows1252) {
 TEST(JsonOutput, ControlCharactersAndQuotesAreEscaped) {
     EXPECT_EQ(host::dump(host::Json(std::string("a\"b\\c\n\x01"))), "\"a\\\"b\\\\c\\n\\u0001\"");
     EXPECT_EQ(host::dump(host::Json{{"b", 1}, {"a", true}}), "{\"b\":1,\"a\":true}") << "keys keep their order";
+}
+
+std::string nested(std::size_t depth, const std::string& inside = "1") {
+    return std::string(depth, '[') + inside + std::string(depth, ']');
+}
+
+// Every way the host reads JSON (a scenario, a token file, a token on the
+// command line) meets the same limits and says so in one short line that
+// names where the text came from.
+TEST(JsonInput, EveryReaderRefusesDeepNestingHugeNumbersAndQuotesLittle) {
+    harness::ModuleDir dir({});
+    const std::string megabyte(1 << 20, 'k');
+    const struct {
+        std::string name;
+        std::string value;  // a JSON value, placed where each reader takes one
+        const char* message;
+    } cases[] = {
+        {"deep", nested(100000), "nested deeper than 64 levels"},
+        {"just too deep", nested(host::kMaxJsonDepth), "nested deeper than 64 levels"},  // inside the outer object
+        {"deep objects", std::string(5000, '{') + std::string(5000, '}'), "nested deeper than 64 levels"},
+        {"number beyond a double", "1e400", "number overflow"},
+        {"a megabyte of digits beyond a double", "1" + std::string(1 << 20, '0'), "number overflow"},
+        {"a megabyte of a bad string", "\"" + megabyte + "\x01\"", "not valid JSON"},
+        {"a megabyte of a bad word", megabyte, "not valid JSON"},
+    };
+    using Reader = std::function<void(const std::string& value)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"scenario.json",
+         [&](const std::string& v) {
+             dir.write_file("scenario.json", R"({"gauges": [], "steps": [{"set": {"61": )" + v + "}}]}");
+             host::read_scenario(dir.path() / "scenario.json", dir.path());
+         }},
+        {"tokens.json",
+         [&](const std::string& v) {
+             dir.write_file("tokens.json", R"({"61": )" + v + "}");
+             host::read_token_values(dir.path() / "tokens.json");
+         }},
+        {"", [](const std::string& v) { host::parse_token_setting("61=" + v); }},
+    };
+    for (const auto& [file, read] : readers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + (*file ? std::string(" in ") + file : " on the command line"));
+            std::string message;
+            try {
+                read(c.value);
+            } catch (const host::HostError& e) {
+                message = e.what();
+            }
+            ASSERT_FALSE(message.empty()) << "accepted";
+            EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
+            EXPECT_EQ(message.find('\n'), std::string::npos);
+            if (*file) {
+                EXPECT_NE(message.find(file), std::string::npos) << message;
+                EXPECT_NE(message.find(c.message), std::string::npos) << message;
+            }
+        }
+    }
+    // Nesting up to the limit is read: the outer object is one level.
+    EXPECT_NO_THROW(host::parse_json(nested(host::kMaxJsonDepth - 1)));
+    EXPECT_NO_THROW(host::parse_json("[\"" + std::string(1000, '[') + "\"]")) << "brackets in a string are text";
+}
+
+TEST(JsonInput, ErrorsQuoteAtMostAShortExcerpt) {
+    EXPECT_EQ(host::excerpt("short"), "short");
+    EXPECT_EQ(host::excerpt(std::string(host::kMaxQuoted, 'a')), std::string(host::kMaxQuoted, 'a'));
+    EXPECT_EQ(host::excerpt(std::string(1 << 20, 'a')), std::string(host::kMaxQuoted, 'a') + "...");
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
 #include <sstream>
+#include <vector>
 
+#include "frame/elements.h"
 #include "frame/tokens.h"
 #include "host/json.h"
 #include "host/render/panel.h"
@@ -176,6 +180,103 @@ TEST_F(Render, IconIndexSelectsTheImageAndOutOfRangeDrawsNothing) {
         EXPECT_EQ(draw({{FIXTURE_LAMP, k.value}}).at(180, 180), k.colour) << "index " << k.value;
 }
 
+// Values no instrument shows, but a token can hold. Each element kind draws
+// something or nothing for them, and never disturbs what is drawn after it.
+constexpr double kExtremes[] = {kNaN,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                1e308,
+                                -1e308,
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                1e15,
+                                -2147483648.0,
+                                2147483648.0};
+
+TEST_F(Render, EveryElementKindDrawsSanelyForAnyDouble) {
+    // The lamp (icon) and the tape (moving image) are drawn last: each is
+    // the witness that the elements before it left the picture intact.
+    const std::pair<std::uint32_t, double> ordinary[] = {
+        {FIXTURE_AIRSPEED, 30}, {FIXTURE_LEVER, 5}, {FIXTURE_LAMP, 1},     {FIXTURE_TAPE, 0},
+        {FIXTURE_CARD_Y, 0},    {FIXTURE_HUGE, 7},  {FIXTURE_CARD_ROTATION, 10},
+    };
+    const struct {
+        std::uint32_t token;
+        const char* kinds;
+    } varied[] = {
+        {FIXTURE_AIRSPEED, "needle and readouts"}, {FIXTURE_LEVER, "slider and clamped readout"},
+        {FIXTURE_LAMP, "icon"},                    {FIXTURE_TAPE, "moving image"},
+        {FIXTURE_CARD_Y, "sprite offset"},         {FIXTURE_CARD_ROTATION, "sprite rotation"},
+        {FIXTURE_HUGE, "string"},
+    };
+    for (const bool night : {false, true}) {
+        for (const auto& [token, value] : ordinary) host.sim().set(token, value);
+        const Picture reference = draw({}, {.night = night});
+        for (const auto& v : varied) {
+            for (const double value : kExtremes) {
+                SCOPED_TRACE(std::string(v.kinds) + " at " + host::shortest(value) + (night ? ", night" : ""));
+                for (const auto& [token, ordinary_value] : ordinary) host.sim().set(token, ordinary_value);
+                host.sim().set(v.token, value);
+                host.frame();
+                cairo_surface_t* surface = nullptr;
+                ASSERT_NO_THROW(surface = renderer.picture(gauge, {.night = night}));
+                const Picture p(surface);
+                EXPECT_EQ(p.at(5, 195), reference.at(5, 195)) << "the background";
+                if (v.token != FIXTURE_LAMP) {
+                    EXPECT_EQ(p.at(180, 180), reference.at(180, 180)) << "the lamp";
+                }
+                if (v.token != FIXTURE_TAPE) {
+                    EXPECT_EQ(p.at(235, 60), reference.at(235, 60)) << "the tape";
+                }
+            }
+        }
+    }
+}
+
+// A context in its error state draws nothing more; drawing into one is
+// reported, never handed back as a picture blank from there on.
+TEST_F(Render, ACairoErrorIsReportedNotDrawnPast) {
+    host.frame();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 10, 10);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 0, 0);  // a matrix that cannot be inverted
+    try {
+        renderer.draw(cr, gauge);
+        ADD_FAILURE() << "drawn";
+    } catch (const host::HostError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot draw before Test_Frame: invalid matrix"), std::string::npos)
+            << e.what();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+TEST(PanelPicture, AnExtremeValueInOneGaugeLeavesTheOthersDrawn) {
+    ModuleDir dir({"Test_Frame", "Torvane_Background2"});
+    // The fixture drawn four times its size: the extremes scaled up too.
+    dir.write_file("panel.cfg",
+                   "[Window00]\ngauge00=Test_Frame, 0, 0, 1360, 800\ngauge01=Torvane_Background2, 0, 800\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host::render::Renderer renderer;
+    host.sim().set(PANEL_POWER, 1);
+    host.frame();
+    const Picture reference(host::render::draw_panel(renderer, host, panel, {}, notices));
+    for (const double value : kExtremes) {
+        for (const std::uint32_t token : {FIXTURE_AIRSPEED, FIXTURE_LEVER, FIXTURE_CARD_ROTATION, FIXTURE_CARD_Y}) {
+            host.sim().set(token, value);
+        }
+        host.frame();
+        const Picture p(host::render::draw_panel(renderer, host, panel, {}, notices));
+        EXPECT_EQ(p.at(171, 972), reference.at(171, 972)) << "the plate below, for " << value;
+        EXPECT_EQ(p.at(942, 242), reference.at(942, 242)) << "the tape, for " << value;
+    }
+}
+
 TEST_F(Render, HiddenElementsLeaveWhatIsBelow) {
     EXPECT_TRUE(draw({{FIXTURE_AIRSPEED, 0}}).find_near(100, 20, 2, kRed).has_value());
     const Picture unpowered = draw({{PANEL_POWER, 0}, {FIXTURE_AIRSPEED, 0}});
@@ -226,16 +327,23 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
     ModuleDir dir({});
     dir.write_file("good.cfg", "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=400,300\n"
                                "background_color=10,20,30\ngauge00=Test_Frame!Test_Frame, 10, 20\n"
-                               "gauge01=Torvane_Background2, 0, 0, 171, 172 // half size\n");
+                               "gauge01=Torvane_Background2, 0, 0, 171, 172 // half size\n"
+                               "gauge02=Torvane_Utils!Other_Gauge, 5, 6, 7, 8\nfile=panel.bmp\n");
     const host::Panel panel = host::read_panel(dir.path() / "good.cfg");
     ASSERT_EQ(panel.windows.size(), 1u);
     const host::PanelWindow& w = panel.windows[0];
     EXPECT_EQ(w.width, 400);
     EXPECT_EQ(w.height, 300);
-    ASSERT_EQ(w.gauges.size(), 2u);
-    EXPECT_EQ(w.gauges[0].name, "Test_Frame");
+    ASSERT_EQ(w.gauges.size(), 3u);
+    EXPECT_EQ(w.gauges[0].module, "Test_Frame");
+    EXPECT_EQ(w.gauges[0].gauge, "Test_Frame");
     EXPECT_EQ(w.gauges[0].y, 20);
+    EXPECT_EQ(w.gauges[1].module, "Torvane_Background2") << "a name alone is module and gauge";
+    EXPECT_EQ(w.gauges[1].gauge, "Torvane_Background2");
     EXPECT_EQ(w.gauges[1].width, 171);
+    EXPECT_EQ(w.gauges[2].module, "Torvane_Utils") << "the module file is the part before the !";
+    EXPECT_EQ(w.gauges[2].gauge, "Other_Gauge") << "the gauge the part after it";
+    EXPECT_EQ(w.file, dir.path() / "panel.bmp") << "the bitmap lies beside panel.cfg";
 
     const struct {
         const char* text;
@@ -243,9 +351,20 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
     } bad[] = {
         {"[Window00]\ngauge00=Test_Frame, 10\n", "good.cfg:2: a gauge line is"},
         {"[Window00]\ngauge00=../x, 1, 2\n", "letters, digits and underscores"},
+        {"[Window00]\ngauge00=../x!Test_Frame, 1, 2\n", "name \"../x\": use only"},
+        {"[Window00]\ngauge00=Test_Frame!, 1, 2\n", "name \"\": use only"},
+        {"[Window00]\nfile=\n", "file= names a bitmap"},
         {"[Window00]\nsize_mm=big\n", "size_mm takes"},
         {"[Window00]\ngauge00=Test_Frame, ten, 2\n", "\"ten\" is not a whole number"},
         {"[Window00\n", "ends with ]"},
+        {"[Window00]\nsize_mm=-5,300\n", "good.cfg:2: a window's width -5 is outside 1 to 16384"},
+        {"[Window00]\nsize_mm=400,0\n", "a window's height 0 is outside 1 to 16384"},
+        {"[Window00]\nsize_mm=40000,300\n", "a window's width 40000 is outside"},
+        {"[Window00]\ngauge00=Test_Frame, 2147483647, 0\n", "a gauge's x 2147483647 is outside -16384 to 16384"},
+        {"[Window00]\ngauge00=Test_Frame, 0, -2147483648\n", "a gauge's y"},
+        {"[Window00]\ngauge00=Test_Frame, 0, 0, 0, 5\n", "a gauge's width 0 is outside"},
+        {"[Window00]\ngauge00=Test_Frame, 0, 0, 5, 16385\n", "a gauge's height 16385 is outside"},
+        {"[Window00]\ngauge00=Test_Frame, 99999999999, 0\n", "\"99999999999\" is not a whole number"},
     };
     for (const auto& b : bad) {
         dir.write_file("good.cfg", b.text);
@@ -258,10 +377,177 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
     }
 }
 
+// Module files are found as the simulator's file system finds them, without
+// regard to case; the gauge after the ! must be one the module declares.
+TEST(PanelConfig, FindsModulesWithoutRegardToCase) {
+    ModuleDir dir({"Test_Frame"});
+    const struct {
+        const char* module;
+        const char* gauge;
+        std::optional<std::string> found;
+    } cases[] = {
+        {"Test_Frame", "Test_Frame", "Test_Frame"},
+        {"test_frame", "test_frame", "Test_Frame"},
+        {"TEST_FRAME", "Test_Frame", "Test_Frame"},
+        {"Test_Frame", "Other", std::nullopt},
+        {"Not_Built", "Not_Built", std::nullopt},
+    };
+    for (const auto& k : cases) {
+        host::PanelGauge line;
+        line.module = k.module;
+        line.gauge = k.gauge;
+        EXPECT_EQ(host::find_module(dir.path(), line), k.found) << k.module << "!" << k.gauge;
+    }
+
+    dir.write_file("panel.cfg", "[Window00]\ngauge00=test_frame!TEST_FRAME, 0, 0\ngauge01=Test_Frame!Other, 0, 0\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    ASSERT_EQ(host.gauges().size(), 1u);
+    EXPECT_EQ(host.gauges().front()->name(), "Test_Frame");
+    EXPECT_EQ(notices.str(), "panelhost: notice: " + (dir.path() / "panel.cfg").string() +
+                                 ":3: Test_Frame declares no gauge Other; skipped\n");
+}
+
+// As panels for the simulator do, ours give every gauge its size: the
+// picture keeps its layout whichever gauges are built.
+TEST(PanelConfig, OurPanelsGiveEveryGaugeItsSize) {
+    int panels = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PANELS_DIR)) {
+        const auto cfg = entry.path() / "panel.cfg";
+        if (!std::filesystem::exists(cfg)) continue;
+        ++panels;
+        for (const host::PanelWindow& w : host::read_panel(cfg).windows) {
+            for (const host::PanelGauge& g : w.gauges) {
+                EXPECT_GT(g.width, 0) << cfg << ":" << g.line;
+                EXPECT_GT(g.height, 0) << cfg << ":" << g.line;
+            }
+        }
+    }
+    EXPECT_GT(panels, 0);
+}
+
+// A 24-bit BMP file of one colour, with its top-left pixel pure black.
+std::string bmp_file(int width, int height, Pixel colour) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::string b;
+    auto u16 = [&](int v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
+    auto u32 = [&](std::uint32_t v) { u16(int(v & 0xFFFF)), u16(int(v >> 16)); };
+    b += "BM";
+    u32(std::uint32_t(54 + stride * height)), u32(0), u32(54);
+    u32(40), u32(std::uint32_t(width)), u32(std::uint32_t(height)), u16(1), u16(24), u32(0);
+    u32(std::uint32_t(stride * height)), u32(2835), u32(2835), u32(0), u32(0);
+    for (int y = height - 1; y >= 0; --y) {  // bottom row first
+        for (int x = 0; x < width; ++x) {
+            const bool corner = x == 0 && y == 0;
+            b += char(corner ? 0 : colour.b), b += char(corner ? 0 : colour.g), b += char(corner ? 0 : colour.r);
+        }
+        b.append(std::size_t(stride - width * 3), '\0');
+    }
+    return b;
+}
+
+// A window's bitmap lies under its gauges, a window without a size takes the
+// bitmap's, pure black in it shows the ground, and it dims with the panel.
+TEST(PanelPicture, DrawsTheWindowBitmapUnderTheGauges) {
+    ModuleDir dir({"Test_Frame"});
+    const Pixel ground{10, 20, 30, 255}, art{200, 100, 50, 255};
+    dir.write_file("ground.bmp", bmp_file(40, 30, art));
+    dir.write_file("panel.cfg", "[Window00]\nfile=ground.bmp\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 20, 0, 20, 20\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host.sim().set(PANEL_POWER, 1);
+    host.frame();
+    host::render::Renderer renderer;
+    const Picture day(host::render::draw_panel(renderer, host, panel, {}, notices));
+    EXPECT_EQ(day.width(), 40);
+    EXPECT_EQ(day.height(), 30);
+    EXPECT_EQ(day.at(10, 25), art);
+    EXPECT_EQ(day.at(0, 0), ground) << "pure black in the bitmap is transparent";
+    EXPECT_EQ(day.at(22, 2), kBackground) << "the gauge over the bitmap";
+    const Picture night(host::render::draw_panel(renderer, host, panel, {.night = true}, notices));
+    EXPECT_NEAR(night.at(10, 25).r, 200 * host::render::kNightIntensity, 1.5) << night.at(10, 25);
+
+    // With a size, the window stretches its bitmap over it.
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=80,60\nfile=ground.bmp\n");
+    const Picture stretched(
+        host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
+    EXPECT_EQ(stretched.width(), 80);
+    EXPECT_EQ(stretched.at(79, 59), art);
+
+    // A missing or unreadable bitmap is an error that names it.
+    for (const auto& [contents, message] : {std::pair{"", "cannot read the panel bitmap"},
+                                            std::pair{"BMnot a bitmap", "is not a bitmap the host reads"}}) {
+        dir.write_file("panel.cfg", "[Window00]\nfile=other.bmp\n");
+        std::filesystem::remove(dir.path() / "other.bmp");
+        if (*contents != '\0') dir.write_file("other.bmp", contents);
+        try {
+            cairo_surface_destroy(
+                host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
+            ADD_FAILURE() << "drew a panel without its bitmap";
+        } catch (const host::HostError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("other.bmp"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(PanelConfig, APathThatIsNoFileIsAnError) {
+    ModuleDir dir({});
+    for (const auto& path : {dir.path(), dir.path() / "absent.cfg"}) {
+        EXPECT_THROW(host::read_panel(path), host::HostError) << path;
+    }
+}
+
+// Every place and size is within the largest picture; their sums, reached
+// with the windows' sizes taken from their gauges, are checked before any
+// picture is made.
+TEST(PanelPicture, RefusesPicturesBeyondTheLargestSize) {
+    ModuleDir dir({"Test_Frame"});
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"[Window00]\ngauge00=Test_Frame, 16384, 0\n", "a gauge placed at the edge reaches beyond it"},
+        {"[Window00]\ngauge00=Test_Frame, 0, 16300\n", "downwards"},
+        {"[Window00]\nsize_mm=16384,16384\n", "a window of too many pixels"},
+        {"[Window00]\nsize_mm=100,9000\n[Window01]\nsize_mm=100,9000\n", "windows stacked beyond it"},
+        {"[Window00]\ngauge00=Test_Frame, 0, 0, 16384, 16384\n", "a gauge drawn too large"},
+    };
+    for (const auto& c : cases) {
+        dir.write_file("panel.cfg", c.text);
+        const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+        host::Host host(dir.path());
+        std::ostringstream notices;
+        host::load_panel(host, panel, notices);
+        host.frame();
+        host::render::Renderer renderer;
+        try {
+            cairo_surface_destroy(host::render::draw_panel(renderer, host, panel, {}, notices));
+            ADD_FAILURE() << "drawn: " << c.why;
+        } catch (const host::HostError& e) {
+            EXPECT_NE(std::string(e.what()).find("larger than 16384 pixels a side"), std::string::npos)
+                << c.why << ": " << e.what();
+        }
+    }
+    // The largest window that fits is drawn.
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=16384,4096\n");
+    host::Host host(dir.path());
+    host::render::Renderer renderer;
+    std::ostringstream notices;
+    const Picture p(host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
+    EXPECT_EQ(p.width(), 16384);
+    EXPECT_EQ(p.height(), 4096);
+}
+
 TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     ModuleDir dir({"Test_Frame"});
-    dir.write_file("panel.cfg", "[Window00]\nsize_mm=300,250\nbackground_color=10,20,30\n"
-                                "gauge00=Test_Frame, 50, 40\ngauge01=Not_Built, 0, 0\n"
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=300,400\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 50, 40\ngauge01=Not_Built, 100, 260, 80, 90\n"
                                 "gauge02=Test_Frame, 0, 0, 50, 50\n");
     const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
     host::Host host(dir.path());
@@ -276,11 +562,28 @@ TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     host::render::Renderer renderer;
     const Picture p(host::render::draw_panel(renderer, host, panel, {}, notices));
     EXPECT_EQ(p.width(), 300);
-    EXPECT_EQ(p.height(), 250);
-    EXPECT_EQ(p.at(299, 249), (Pixel{10, 20, 30, 255})) << "the window's background";
+    EXPECT_EQ(p.height(), 400);
+    EXPECT_EQ(p.at(299, 399), (Pixel{10, 20, 30, 255})) << "the window's background";
     EXPECT_TRUE(p.find_near(50 + 100, 40 + 20, 2, kRed).has_value()) << "the first gauge at its own size";
     EXPECT_EQ(p.at(2, 2), kBackground) << "the second, scaled to a quarter";
     EXPECT_EQ(p.at(48, 55), (Pixel{10, 20, 30, 255})) << "nothing of the scaled gauge beyond its 50 pixels";
+    // The gauge not built: a dim plate of the size its line gives, edged and
+    // labelled, in its place.
+    const auto differs = [&](int x, int y) { return !(p.at(x, y) == Pixel{10, 20, 30, 255}); };
+    EXPECT_TRUE(differs(103, 263) && differs(177, 347)) << "the plate covers its 80 x 90";
+    EXPECT_FALSE(differs(97, 300) || differs(183, 300) || differs(140, 353)) << "and no more";
+    int label = 0;
+    for (int y = 290; y < 330; ++y) {
+        for (int x = 103; x < 177; ++x) label += p.at(x, y).r > 60;
+    }
+    EXPECT_GT(label, 20) << "its name written on it";
+
+    // At night the window's ground dims with the panel, as the gauges' own do.
+    const Picture night(host::render::draw_panel(renderer, host, panel, {.night = true}, notices));
+    const Pixel ground = night.at(299, 399);
+    EXPECT_NEAR(ground.b, 30 * host::render::kNightIntensity, 1) << ground;
+    EXPECT_NEAR(ground.g, 20 * host::render::kNightIntensity, 1) << ground;
+    EXPECT_EQ(ground.a, 255);
 }
 
 }  // namespace
@@ -309,6 +612,197 @@ TEST(RenderText, ReadoutsInRowsTwentyFivePixelsApartDoNotTouch) {
         inked_before = inked;
     }
     EXPECT_EQ(runs, 7) << "each readout a band of its own";
+}
+
+}  // namespace
+
+namespace {
+
+// A gauge is drawn with every element where it lies, also outside its
+// background. The fixture's background is 100 x 80 at (0, 0); its blue block
+// lies at (-30, -20) to (-10, -10) and its red lamp at (90, 60) to (120, 90).
+constexpr Pixel kGrey{60, 60, 60, 255};
+
+TEST(Overhang, APictureCoversEveryElementIncludingNegativeCoordinates) {
+    ModuleDir dir({"Test_Overhang"});
+    host::Host host(dir.path());
+    host::Gauge& gauge = host.load("Test_Overhang");
+    host::render::Renderer renderer;
+    host.sim().set(769, 1);
+    host.frame();
+
+    const host::render::Bounds b = renderer.bounds(gauge);
+    EXPECT_EQ(b.x, -30);
+    EXPECT_EQ(b.y, -20);
+    const Picture p(renderer.picture(gauge));
+    ASSERT_EQ(p.width(), 150) << "from the block's left edge to the lamp's right edge";
+    ASSERT_EQ(p.height(), 110) << "from the block's top to the lamp's bottom";
+    // Picture pixel (x, y) is gauge pixel (x - 30, y - 20).
+    EXPECT_EQ(p.at(0, 0), kBlue) << "the block, above and left of the gauge";
+    EXPECT_EQ(p.at(19, 9), kBlue);
+    EXPECT_EQ(p.at(30, 20), kGrey) << "the background's top-left pixel";
+    EXPECT_EQ(p.at(30 + 95, 20 + 70), kRed) << "the lamp over the background";
+    EXPECT_EQ(p.at(30 + 115, 20 + 85), kRed) << "the lamp beyond the background's corner";
+    EXPECT_EQ(p.at(30 + 115, 20 + 10).a, 0) << "nothing drawn there";
+
+    // Unpowered, both are hidden and the picture is the background's own.
+    host.sim().set(769, 0);
+    host.frame();
+    const Picture dark(renderer.picture(gauge));
+    EXPECT_EQ(dark.width(), 100);
+    EXPECT_EQ(dark.height(), 80);
+    EXPECT_EQ(dark.at(0, 0), kGrey);
+}
+
+TEST(Overhang, InAPanelItIsDrawnOverItsNeighboursAndStopsAtItsWindow) {
+    ModuleDir dir({"Test_Frame", "Test_Overhang"});
+    dir.write_file("panel.cfg",
+                   "[Window00]\nsize_mm=300,200\nbackground_color=10,20,30\n"
+                   "gauge00=Test_Frame, 0, 0\ngauge01=Test_Overhang, 200, 115\n"
+                   "[Window01]\nsize_mm=300,50\nbackground_color=90,0,0\n"
+                   "[Window02]\ngauge00=Test_Overhang, 40, 30\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host.sim().set(769, 1);
+    host.frame();
+    host::render::Renderer renderer;
+    const Picture p(host::render::draw_panel(renderer, host, panel, {}, notices));
+    ASSERT_EQ(p.width(), 300);
+    ASSERT_EQ(p.height(), 200 + 50 + 120) << "the third window reaches the lamp's bottom edge";
+
+    EXPECT_EQ(p.at(175, 100), kBlue) << "the block over the gauge drawn before it";
+    EXPECT_EQ(p.at(295, 190), kRed) << "the lamp over the first gauge's background";
+    EXPECT_EQ(p.at(295, 202), (Pixel{90, 0, 0, 255})) << "but not into the next window";
+    EXPECT_EQ(p.at(40 + 115, 250 + 30 + 85), kRed) << "a window without a size takes in the lamp";
+    EXPECT_EQ(p.at(40 - 25, 250 + 30 - 15), kBlue) << "and the block above and left of its gauge";
+}
+
+}  // namespace
+
+namespace {
+
+// The fixture's slider moves one pixel per unit of its token. Driven past the
+// overhang limit it would ask for a picture of that size, so the picture stops
+// at the limit beyond the background; driven beyond any picture at all (the
+// ends of the double range) it is not drawn, and the picture is the gauge's.
+TEST(Overhang, AnElementDrivenFarAwayIsCutAtTheLimit) {
+    ModuleDir dir({"Test_Frame"});
+    host::Host host(dir.path());
+    host::Gauge& gauge = host.load("Test_Frame");
+    host::render::Renderer renderer;
+    host.sim().set(769, 1);
+    const struct {
+        double value;
+        int x, width;
+    } cases[] = {
+        {20000, 0, 340 + host::render::kOverhangLimit},
+        {-20000, -host::render::kOverhangLimit, 340 + host::render::kOverhangLimit},
+        {1e9, 0, 340},
+        {1e300, 0, 340},
+        {-1e300, 0, 340},
+    };
+    for (const auto& c : cases) {
+        host.sim().set(62, c.value);
+        host.frame();
+        const host::render::Bounds b = renderer.bounds(gauge);
+        EXPECT_EQ(b.x, c.x) << c.value;
+        EXPECT_EQ(b.width, c.width) << c.value;
+        EXPECT_EQ(b.height, 200) << c.value;
+    }
+}
+
+// A "Quartz" readout drawn alone: the columns and rows its ink covers.
+class SegmentText {
+public:
+    static constexpr PIXPOINT kAt{10, 4}, kBox{120, 36};
+
+    explicit SegmentText(const char* text, PIXPOINT box = kBox)
+        : picture_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 44)) {
+        const ELEMENT_STRING s = frame::string(kAt, box, {.color = 0xFFFFFF, .font = "Quartz"}, nullptr);
+        cairo_t* cr = cairo_create(picture_);
+        host::render::draw_text(cr, s, text);
+        cairo_destroy(cr);
+        cairo_surface_flush(picture_);
+    }
+    ~SegmentText() { cairo_surface_destroy(picture_); }
+
+    bool lit(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(picture_) + std::size_t(y) * cairo_image_surface_get_stride(picture_);
+        return row[std::size_t(x) * 4 + 3] > 128;
+    }
+    // Runs of columns with ink, left to right: [first, end).
+    std::vector<std::pair<int, int>> runs() const {
+        std::vector<std::pair<int, int>> found;
+        for (int x = 0; x < 160; ++x) {
+            bool any = false;
+            for (int y = 0; y < 44 && !any; ++y) any = lit(x, y);
+            if (any && (found.empty() || found.back().second != x)) found.emplace_back(x, x + 1);
+            if (any) found.back().second = x + 1;
+        }
+        return found;
+    }
+    // The first and one past the last inked row within columns [from, to).
+    std::pair<int, int> rows(int from, int to) const {
+        int top = 44, bottom = 0;
+        for (int y = 0; y < 44; ++y) {
+            for (int x = from; x < to; ++x) {
+                if (lit(x, y)) top = std::min(top, y), bottom = y + 1;
+            }
+        }
+        return {top, bottom};
+    }
+
+private:
+    cairo_surface_t* picture_;
+};
+
+// A segment display shows its decimal point as a dot of its own between the
+// digits, on their baseline, where the face's own point is too slight to see.
+TEST(RenderText, SegmentReadoutsShowTheirDecimalPoint) {
+    const SegmentText digits("282"), with_point("28.2");
+    const auto plain = digits.runs(), pointed = with_point.runs();
+    ASSERT_EQ(plain.size(), 3u) << "three digits, each a run of columns";
+    ASSERT_EQ(pointed.size(), 4u) << "the point stands apart from both digits beside it";
+    EXPECT_LE(std::abs(pointed[0].first - SegmentText::kAt.x), 2) << "the text starts at the box's left edge";
+    EXPECT_EQ(pointed[0], plain[0]);
+    EXPECT_EQ(pointed[1], plain[1]) << "the digit before the point keeps its place";
+
+    const auto [dot_first, dot_end] = pointed[2];
+    EXPECT_GE(dot_end - dot_first, 2) << "the dot is wide enough to see";
+    EXPECT_LE(dot_end - dot_first, 5) << "a point, not a digit";
+    EXPECT_GE(dot_first - pointed[1].second, 1) << "a gap between the 8 and the point";
+    EXPECT_GE(pointed[3].first - dot_end, 1) << "a gap between the point and the 2";
+    EXPECT_GT(pointed[3].first, plain[2].first) << "the point takes a cell of its own";
+    EXPECT_LT(pointed[3].first - plain[2].first, plain[2].first - plain[1].first) << "narrower than a digit's";
+
+    const auto digit_rows = with_point.rows(pointed[1].first, pointed[1].second);
+    const auto dot_rows = with_point.rows(dot_first, dot_end);
+    EXPECT_GE(dot_rows.second - dot_rows.first, 2) << "the dot is tall enough to see";
+    EXPECT_LE(std::abs(dot_rows.second - digit_rows.second), 1) << "the dot sits on the digits' baseline";
+    EXPECT_GT(dot_rows.first, (digit_rows.first + digit_rows.second) / 2) << "in the lower half of the cell";
+}
+
+// Every other character takes a digit's cell, a space too: a blank digit.
+TEST(RenderText, SegmentCharactersKeepTheirColumns) {
+    const struct {
+        const char* text;
+        const char* aligned_with;  // the same last digit's column
+    } cases[] = {
+        {" 82", "882"},
+        {"-01", "801"},
+        {"+0.5", "80.5"},
+    };
+    for (const auto& k : cases) {
+        const auto a = SegmentText(k.text).runs(), b = SegmentText(k.aligned_with).runs();
+        ASSERT_FALSE(a.empty() || b.empty()) << k.text;
+        EXPECT_EQ(a.back(), b.back()) << "\"" << k.text << "\" against \"" << k.aligned_with << "\"";
+    }
+    // Clipped to the box: the box two digits wide shows none of the third.
+    const auto clipped = SegmentText("888", {28, 36}).runs();
+    ASSERT_FALSE(clipped.empty());
+    EXPECT_LE(clipped.back().second, SegmentText::kAt.x + 28);
 }
 
 }  // namespace

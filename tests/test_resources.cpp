@@ -88,4 +88,18 @@ TEST(BitmapResources, RefusesSidesBeyondTheRenderersLimit) {
     }
 }
 
+// A header that claims more pixels than any picture is refused before its
+// data is looked for, also when the sizes would wrap a 32-bit product.
+TEST(BitmapResources, RefusesMorePixelsThanTheLargestPicture) {
+    for (const auto& [width, height] : {std::pair{8193, 8193}, std::pair{32767, -32767}, std::pair{16384, 4097}}) {
+        std::vector<std::uint8_t> bmp = tall_bmp(1, 1);
+        put32(bmp, 18, std::uint32_t(width));
+        put32(bmp, 22, std::uint32_t(height));
+        EXPECT_THAT(decode_error(bmp), HasSubstr("bad size")) << width << " x " << height;
+    }
+    std::vector<std::uint8_t> bmp = tall_bmp(1, 1);
+    put32(bmp, 14, 0xFFFFFFF0u);  // a header size that would wrap the palette's offset
+    EXPECT_THAT(decode_error(bmp), HasSubstr("ends early"));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unistd.h>
 
 #include "host/scenario.h"
 #include "tests/harness.h"
@@ -60,6 +61,29 @@ TEST(ScenarioCheck, RefusesMalformedScenariosWithOneClearLine) {
     for (const auto& c : cases) EXPECT_THAT(parse_error(c.scenario, dir.path()), HasSubstr(c.message)) << c.scenario;
 }
 
+// What the user wrote is quoted in a short excerpt, however long it was.
+TEST(ScenarioCheck, QuotesAMegabyteOfInputInAShortLine) {
+    ModuleDir dir({"Test_Frame"});
+    const std::string mb(1 << 20, 'A');
+    const std::string cases[] = {
+        R"({"gauges": [], "steps": [{"frames": 1, ")" + mb + R"(": 2}]})",
+        R"({"gauges": [], "steps": [{")" + mb + R"(": 1}]})",
+        R"({"gauges": [")" + mb + R"("], "steps": []})",
+        R"({"gauges": ["../)" + mb + R"("], "steps": []})",
+        R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": ")" + mb +
+            R"("}}]})",
+        R"({"gauges": [], "steps": [{"kill": ")" + mb + R"("}]})",
+        R"({"gauges": [], "steps": [{"probe": ")" + mb + R"("}]})",
+        R"({"gauges": [], "steps": [{"set": {")" + mb + R"(": 1}}]})",
+        R"({"gauges": [], "steps": [{"set": {"61": ")" + mb + R"("}}]})",
+    };
+    for (const std::string& c : cases) {
+        const std::string message = parse_error(c, dir.path());
+        EXPECT_THAT(message, HasSubstr("AAAA...")) << c.substr(0, 60);
+        EXPECT_LT(message.size(), 300u) << message.substr(0, 300);
+    }
+}
+
 TEST(ScenarioCheck, AcceptsLoadsAndKillsThatFollowEachOther) {
     ModuleDir dir({"Test_Frame"});
     const char* text = R"({"gauges": ["Test_Frame", "Test_Frame"], "steps": [
@@ -68,6 +92,49 @@ TEST(ScenarioCheck, AcceptsLoadsAndKillsThatFollowEachOther) {
         {"kill": "Test_Frame", "instance": 1},
         {"mouse": {"gauge": "Test_Frame", "instance": 2, "x": 1, "y": 2, "event": "drag", "to": [[3, 4]]}}]})";
     EXPECT_EQ(parse_error(text, dir.path()), "");
+}
+
+// A snapshot that could not be written is refused before anything runs,
+// not after the frames before it; the folder of the gauges stands in for a
+// writable one.
+TEST(ScenarioCheck, RefusesSnapshotsThatCannotBeWritten) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("plain", "a file, not a folder");
+    const std::string folder = dir.path().string();
+    const auto scenario = [](const std::string& png, const char* more = "") {
+        return R"({"gauges": ["Test_Frame"], "steps": [{"frames": 1}, {"snapshot": {"gauge": "Test_Frame", "png": ")" +
+               png + "\"" + more + "}}]}";
+    };
+    const struct {
+        std::string png;
+        std::string message;  // empty: accepted
+    } cases[] = {
+        {folder + "/shot.png", ""},
+        {folder + "/missing/shot.png", "step 2: cannot write " + folder + "/missing/shot.png: there is no folder"},
+        {folder + "/plain/shot.png", "there is no folder"},
+        {folder, "it is a folder"},
+        {"", "needs a name"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = parse_error(scenario(c.png), dir.path());
+        if (c.message.empty()) {
+            EXPECT_EQ(error, "") << c.png;
+        } else {
+            EXPECT_THAT(error, HasSubstr(c.message)) << c.png;
+        }
+    }
+    EXPECT_EQ(parse_error(scenario(folder + "/night.png", R"(, "night": true)"), dir.path()), "");
+    EXPECT_THAT(parse_error(scenario(folder + "/night.png", R"(, "night": 1)"), dir.path()),
+                HasSubstr("\"night\" must be true or false"));
+
+    // Permissions say nothing to the superuser.
+    if (geteuid() != 0) {
+        std::filesystem::create_directory(dir.path() / "locked");
+        std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_read |
+                                                                std::filesystem::perms::owner_exec);
+        EXPECT_THAT(parse_error(scenario(folder + "/locked/shot.png"), dir.path()), HasSubstr("permission denied"));
+        std::filesystem::permissions(dir.path() / "locked", std::filesystem::perms::owner_all);
+    }
 }
 
 std::vector<host::Json> run(const std::string& text, const std::filesystem::path& dir) {

@@ -5,8 +5,10 @@
 //
 // The face carries every button with its caption unlit, so the panel reads
 // the same without power, when the host hides the caption icons. Each icon
-// image is the whole button cap drawn by the same code: unlit, the caption is
-// grey and its indicator bar dark; lit, both glow green. The icons sit on the
+// image is what lights on a button alone (its caption, and lit its indicator
+// bar), drawn by the same code: unlit, the caption is grey; lit, caption and
+// bar glow green. The caps belong to the face, which dims with the panel lighting,
+// while the icons, drawn bright, carry only what lights. The icons sit on the
 // face exactly where the face draws their caps, and the VERT. SPEED icon
 // repeats the face's own printing there, letters only.
 #include <cstddef>
@@ -78,8 +80,8 @@ void ground(art::Canvas& c, art::Point origin) {
 
 // ---------------------------------------------------------------------------
 // A button cap of 62 × 42 with its top-left at `at`: a rounded grey cap in a
-// dark gap, with an indicator bar above the caption.
-void cap(art::Canvas& c, art::Point at, std::string_view caption, bool lit) {
+// dark gap.
+void cap_body(art::Canvas& c, art::Point at) {
     const art::Rect whole{at.x, at.y, kCapWidth, kCapHeight};
     art::fill_rect(c, whole, art::Rgb{12, 12, 14});  // the gap round the cap, opaque
     const art::Rect body = whole.inset(1);
@@ -91,7 +93,11 @@ void cap(art::Canvas& c, art::Point at, std::string_view caption, bool lit) {
     art::line(c, {body.x + 4, body.y + 1.5}, {body.x + body.w - 4, body.y + 1.5}, 1, art::Rgb{128, 131, 137});
     art::line(c, {body.x + 4, body.y + body.h - 1.5}, {body.x + body.w - 4, body.y + body.h - 1.5}, 1,
               art::Rgb{34, 36, 39});
+}
 
+// The indicator bar above the caption: green with a soft halo when lit, dark
+// when not.
+void cap_lamp(art::Canvas& c, art::Point at, bool lit) {
     const art::Rect bar{at.x + 19, at.y + 7, 24, 4};
     if (lit) {
         art::fill_rounded_rect(c, bar.inset(-1), art::Corners::all(2.5), kLitHalo);
@@ -99,16 +105,24 @@ void cap(art::Canvas& c, art::Point at, std::string_view caption, bool lit) {
     } else {
         art::fill_rounded_rect(c, bar, art::Corners::all(1.5), art::Rgb{30, 32, 31});
     }
+}
 
+// The caption: green letters with a soft halo when lit, grey when not.
+void cap_caption(art::Canvas& c, art::Point at, std::string_view caption, bool lit) {
     const art::Font font{.face = "DejaVu Sans", .size = 14, .weight = art::Weight::Bold};
     const art::Point middle{at.x + kCapWidth / 2, at.y + 26};
     if (lit) {
-        // A soft halo round the lit letters.
         for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
             art::draw_text(c, caption, {middle.x + dx, middle.y + dy}, font, kLitHalo);
         }
     }
     art::draw_text(c, caption, middle, font, lit ? kLitCaption : kPrint);
+}
+
+void cap(art::Canvas& c, art::Point at, std::string_view caption, bool lit) {
+    cap_body(c, at);
+    cap_lamp(c, at, lit);
+    cap_caption(c, at, caption, lit);
 }
 
 // The recess a button sits in: shaded at the top, lit at the bottom edge.
@@ -186,10 +200,18 @@ void face(art::Canvas& c) {
     art::draw_text(c, "AUTOPILOT", {353, 132}, title, art::Rgb{128, 131, 137});
 }
 
-// The caption images: button I's cap, unlit or lit, on its own.
+// The caption images: what lights on button I's cap (its caption, and its
+// lamp when lit; the dark lamp stays the face's), drawn on the cap and kept
+// where that alone has ink, so that its edges blend into the cap beneath.
+// The cap itself belongs to the face: at night the host draws the icon bright
+// over the dimmed face, and only what lights should glow.
 template <std::size_t I, bool Lit>
 void caption_image(art::Canvas& c) {
     cap(c, {0, 0}, kButtons[I].caption, Lit);
+    art::Canvas legend(c.width(), c.height());
+    if (Lit) cap_lamp(legend, {0, 0}, true);
+    cap_caption(legend, {0, 0}, kButtons[I].caption, Lit);
+    art::keep_where_drawn(c, legend);
 }
 
 // VERT. SPEED never lights: both images are the face's printing there, the

@@ -220,13 +220,13 @@ TEST_F(AutopilotArt, FaceIsOpaqueWithNearBlackWindowsBehindTheReadouts) {
 
 // Unlit, a caption looks just as the face draws it beneath, so a hidden icon
 // (no power) and an unlit one look the same; lit, its lettering is green.
-// A button's caption is its whole cap; VERT. SPEED, which never lights, is
-// its letters alone, so that drawn bright over a dimmed face it shows no box.
+// Every caption is what lights alone (its letters, lit its lamp too), the
+// cap around it transparent: drawn bright over a dimmed face at night, only
+// the letters and the lamp glow.
 TEST_F(AutopilotArt, CaptionsMatchTheFaceUnlitAndGlowGreenLit) {
     const host::Bitmap& face = bitmap(0x4800);
     for (const Placed& c : kCaptions) {
         SCOPED_TRACE("bitmap " + std::to_string(c.id));
-        const bool letters_only = c.id == 0x4300;
         const host::Bitmap& unlit = bitmap(c.id);
         const host::Bitmap& lit = bitmap(c.id + 1);
         int far = 0, transparent = 0;
@@ -242,13 +242,18 @@ TEST_F(AutopilotArt, CaptionsMatchTheFaceUnlitAndGlowGreenLit) {
         }
         EXPECT_EQ(far, 0) << "unlit differs from the face beneath it";
         EXPECT_EQ(green_pixels(unlit), 0);
-        if (letters_only) {
+        const int area = unlit.width * unlit.height;
+        EXPECT_GT(transparent, area * 3 / 4) << "the cap around the letters";
+        EXPECT_LT(transparent, area - 100) << "the letters";
+        for (const host::Bitmap* b : {&unlit, &lit}) {
+            // The cap's corners, its lower edge and the space beside the letters.
+            for (const auto& [x, y] : {std::pair{0, 0}, {61, 41}, {30, 39}, {4, 22}, {57, 22}}) {
+                EXPECT_EQ(pixel(*b, x, y), (Rgb{0, 0, 0})) << (b == &lit ? "lit " : "unlit ") << x << "," << y;
+            }
+        }
+        if (c.id == 0x4300) {
             EXPECT_EQ(lit.rgb, unlit.rgb) << "VERT. SPEED never lights";
-            const int area = unlit.width * unlit.height;
-            EXPECT_GT(transparent, area * 3 / 4) << "the ground around the letters";
-            EXPECT_LT(transparent, area - 150) << "the letters";
         } else {
-            EXPECT_EQ(transparent, 0);
             EXPECT_GT(green_pixels(lit), 60);
         }
     }

@@ -8,6 +8,7 @@
 //
 // The callbacks, state and refresh entries it shares with Torvane_MiniEICAS
 // are in gauges/EngineDisplay/.
+#include <cmath>
 #include <iterator>
 
 #include "frame/conventions.h"
@@ -39,11 +40,18 @@ namespace {
 // ---------------------------------------------------------------------------
 // Callbacks
 
+// a × b and a ÷ b, except that where both are zero, or one is zero and the
+// other endless, the result is 0 rather than not a number: parked with the
+// engines off (no fuel flow, no ground speed) a cockpit display reads zeros,
+// never "-NAN". A not-a-number input still passes through.
+double product(double a, double b) { return (a == 0 && std::isinf(b)) || (b == 0 && std::isinf(a)) ? 0 : a * b; }
+double quotient(double a, double b) { return a == 0 && b == 0 ? 0 : a / b; }
+
 // Endurance: fuel on board over the total flow, in hours. The range rows use
 // this quotient itself, not the limited endurance readout.
-double endurance_hours() { return at<FUEL_ON_BOARD>() / (at<ENGINE1_FUEL_FLOW>() + at<ENGINE2_FUEL_FLOW>()); }
-double range_km() { return (3.6 * at<GROUND_SPEED>()) * endurance_hours(); }
-double range_nm() { return (3.6 * at<GROUND_SPEED>() * 0.5399568) * endurance_hours(); }
+double endurance_hours() { return quotient(at<FUEL_ON_BOARD>(), at<ENGINE1_FUEL_FLOW>() + at<ENGINE2_FUEL_FLOW>()); }
+double range_km() { return product(3.6 * at<GROUND_SPEED>(), endurance_hours()); }
+double range_nm() { return product(3.6 * at<GROUND_SPEED>() * 0.5399568, endurance_hours()); }
 
 // Readouts: value, limits, format.
 constexpr Readout n1_1_text{at<ENGINE1_N1>, {0, 110}, "%03.0f"};

@@ -342,9 +342,15 @@ TEST_F(Eicas, EnduranceAndRangeFollowFuelOverTotalFlow) {
         {0, 600, 600, 100, "00.00", "00000", "00000"},
         // Endurance beyond the limit; the range uses the quotient, not the limited endurance.
         {300000, 1000, 1000, 10, "99.99", "05400", "02916"},
-        // No fuel and no flow, or no flow and standing still: the quotients are not numbers.
-        {0, 0, 0, 100, nullptr, nullptr, nullptr},
-        {3000, 0, 0, 0, "99.99", nullptr, nullptr},
+        // No fuel and no flow, or no flow and standing still (parked): 0 / 0 and
+        // 0 × endless read zero, never "-NAN"; x / 0 keeps what the limits give.
+        {0, 0, 0, 100, "00.00", "00000", "00000"},
+        {3000, 0, 0, 0, "99.99", "00000", "00000"},
+        {0, 0, 0, 0, "00.00", "00000", "00000"},
+        // A negative quotient: the lower limit.
+        {3000, -600, 0, 100, "00.00", "00000", "00000"},
+        // A not-a-number input still shows as one.
+        {kNaN, 600, 600, 100, nullptr, nullptr, nullptr},
     };
     for (const FuelCase& c : cases) {
         show({{FUEL_ON_BOARD, c.fuel},

@@ -1,10 +1,13 @@
 // panelhost: the panel host's command.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
+#include "host/catalog.h"
 #include "host/describe.h"
 #include "host/host.h"
 #include "host/panel_config.h"
@@ -12,6 +15,8 @@
 #include "host/token_values.h"
 
 #if PANELHOST_WITH_RENDER
+#include <unistd.h>
+
 #include "host/render/panel.h"
 #include "host/render/renderer.h"
 #endif
@@ -23,6 +28,26 @@
 #endif
 
 namespace {
+
+// How the command ends: 0 done, 1 a failure of what it was asked to do (a
+// file or module it cannot read, a scenario that does not run, a picture it
+// cannot write), 2 a command line it does not understand.
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+// A command line that the parser accepts but that still makes no sense.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The parser's own messages, as one line that names the subcommand: the
+// same form as the command's other errors.
+std::string usage_message(const CLI::App* app, const CLI::Error& e) {
+    std::string command = "panelhost";
+    for (const CLI::App* sub : app->get_subcommands()) command += " " + sub->get_name();
+    return "panelhost: " + std::string(e.what()) + " (see " + command + " --help)\n";
+}
 
 #if defined(_WIN32)
 // What Linux gives a process and Windows does not, set up first: output
@@ -54,6 +79,76 @@ std::filesystem::path default_gauges_dir() {
 
 #if PANELHOST_WITH_RENDER
 
+// Validators that read an argument the way the command will use it, so that
+// a malformed one is a usage error before anything runs.
+CLI::Validator token_setting() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            try {
+                host::parse_token_setting(text);
+                return {};
+            } catch (const host::HostError& e) {
+                return e.what();
+            }
+        },
+        "");
+}
+
+std::optional<std::uint32_t> bitmap_id(const std::string& text) {
+    try {
+        std::size_t used = 0;
+        const unsigned long v = std::stoul(text, &used, 0);
+        if (used == text.size() && v <= 0xFFFFFFFFul && text.find('-') == std::string::npos) {
+            return static_cast<std::uint32_t>(v);
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// A PNG to a file, or to standard output for "-".
+void write_picture(cairo_surface_t* picture, const std::string& output) {
+    if (output != "-") {
+        host::render::write_png(picture, output);
+        return;
+    }
+    const auto to_stdout = [](void*, const unsigned char* data, unsigned int length) {
+        return std::fwrite(data, 1, length, stdout) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    };
+    const cairo_status_t status = cairo_surface_write_to_png_stream(picture, to_stdout, nullptr);
+    if (status != CAIRO_STATUS_SUCCESS || std::fflush(stdout) != 0) {
+        throw host::HostError(std::string("cannot write the picture to standard output: ") +
+                              (status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : "write error"));
+    }
+}
+
+// "frame N of M" on standard error while many frames run, when a person is
+// watching it: only on a terminal, and only once the run has taken a while.
+class Progress {
+public:
+    explicit Progress(long total) : total_(total), shown_(isatty(STDERR_FILENO) != 0) {}
+
+    void show(long done) {
+        if (!shown_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        printed_ = true;
+        std::fprintf(stderr, "\rpanelhost: frame %ld of %ld", done, total_);
+        std::fflush(stderr);
+    }
+    void clear() {
+        if (printed_) std::fputs("\r\033[K", stderr);
+    }
+
+private:
+    long total_;
+    bool shown_;
+    bool printed_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_{};
+};
+
 struct RenderRequest {
     std::string gauge;
     std::string panel;
@@ -65,6 +160,9 @@ struct RenderRequest {
 };
 
 void render(const std::filesystem::path& dir, const RenderRequest& request) {
+    if (request.gauge.empty() && request.panel.empty()) throw UsageError("render: name a gauge or --panel");
+    // Refused before the frames run rather than after.
+    if (request.output != "-") host::require_writable(request.output);
     host::TokenValues tokens;
     if (!request.tokens_file.empty()) {
         try {
@@ -93,12 +191,17 @@ void render(const std::filesystem::path& dir, const RenderRequest& request) {
         panel.load(request.gauge);
     }
     for (const auto& [token, value] : tokens) panel.sim().set(token, value);
-    for (long i = 0; i < request.frames; ++i) panel.frame();
+    Progress progress(request.frames);
+    for (long i = 0; i < request.frames; ++i) {
+        panel.frame();
+        progress.show(i + 1);
+    }
+    progress.clear();
 
     cairo_surface_t* picture = config ? host::render::draw_panel(renderer, panel, *config, options, std::cerr)
                                       : renderer.picture(*panel.gauges().front(), options);
     try {
-        host::render::write_png(picture, request.output);
+        write_picture(picture, request.output);
     } catch (...) {
         cairo_surface_destroy(picture);
         throw;
@@ -108,20 +211,13 @@ void render(const std::filesystem::path& dir, const RenderRequest& request) {
 
 void bitmap(const std::filesystem::path& dir, const std::string& name, const std::string& id_text,
             const std::string& output) {
-    std::uint32_t id = 0;
-    try {
-        std::size_t used = 0;
-        const unsigned long v = std::stoul(id_text, &used, 0);
-        if (used != id_text.size() || v > 0xFFFFFFFFul) throw std::invalid_argument(id_text);
-        id = static_cast<std::uint32_t>(v);
-    } catch (const std::exception&) {
-        throw host::HostError("bitmap id \"" + id_text + "\" is not a number (write 0x1500 or 5376)");
-    }
+    const std::uint32_t id = *bitmap_id(id_text);
+    if (output != "-") host::require_writable(output);
     host::Module module(dir, name, nullptr);
     host::render::ModuleImages images(module);
     cairo_surface_t* image = images.image(id);
     if (image == nullptr) throw host::HostError(name + " has no bitmap " + id_text);
-    host::render::write_png(image, output);
+    write_picture(image, output);
 }
 
 // Snapshot steps of a scenario: a gauge instance or a panel of live gauges.
@@ -133,9 +229,9 @@ host::SnapshotTaker snapshot_taker(host::render::Renderer& renderer) {
             if (gauge == nullptr) {
                 throw host::HostError("no live instance " + std::to_string(shot.instance) + " of " + shot.gauge);
             }
-            picture = renderer.picture(*gauge);
+            picture = renderer.picture(*gauge, {shot.night});
         } else {
-            picture = host::render::draw_panel(renderer, panel, host::read_panel(shot.panel), {}, std::cerr);
+            picture = host::render::draw_panel(renderer, panel, host::read_panel(shot.panel), {shot.night}, std::cerr);
         }
         try {
             host::render::write_png(picture, shot.png);
@@ -156,9 +252,16 @@ int main(int argc, char** argv) {
     prepare_process();
 #endif
     CLI::App app{"panelhost: loads gauge modules and drives them as the simulator's panel system would"};
+    app.set_version_flag("--version", "panelhost " PANELHOST_VERSION, "Print the version and exit");
     app.require_subcommand(1);
+    app.failure_message(usage_message);
+    // Every subcommand takes the options of panelhost itself (--gauges) after
+    // its name too, and help shows every default.
+    app.fallthrough();
+    app.option_defaults()->always_capture_default();
     std::string gauges_dir;
-    app.add_option("--gauges", gauges_dir, "Directory of the gauge modules (default: ../gauges beside this program)");
+    app.add_option("--gauges", gauges_dir, "Directory of the gauge modules")
+        ->default_str(default_gauges_dir().string());
 
     std::string name;
     auto* describe = app.add_subcommand("describe", "Print a module's static records as one JSON object");
@@ -168,33 +271,68 @@ int main(int argc, char** argv) {
     auto* run = app.add_subcommand("run", "Run a scenario and print its trace as JSON Lines");
     run->add_option("SCENARIO", scenario_file, "Scenario file (JSON)")->required();
 
+    std::string list_panel;
+    auto* list = app.add_subcommand("list", "List the gauges found, with their size and tooltip, and a panel's missing ones");
+    list->add_option("--panel", list_panel, "A panel configuration (panel.cfg) whose missing gauges to name");
+
 #if PANELHOST_WITH_RENDER
     RenderRequest request;
     auto* render_cmd = app.add_subcommand("render", "Draw a gauge, or a whole panel, to a PNG file");
     auto* gauge_opt = render_cmd->add_option("NAME", request.gauge, "Gauge name");
     auto* panel_opt = render_cmd->add_option("--panel", request.panel, "A panel configuration (panel.cfg) to draw");
     gauge_opt->excludes(panel_opt);
-    render_cmd->add_option("--set", request.settings, "Set a token first: TOKEN=VALUE (repeatable)");
+    render_cmd->add_option("--set", request.settings, "Set a token first (repeatable)")
+        ->type_name("TOKEN=VALUE")
+        ->default_str("")
+        ->check(token_setting());
     render_cmd->add_option("--tokens", request.tokens_file, "Set the tokens of a JSON object {\"TOKEN\": VALUE}");
     render_cmd->add_option("--frames", request.frames, "Frames to run before drawing")
+        ->type_name("N")
         ->check(CLI::Range(0L, 1000000L));
     render_cmd->add_flag("--night", request.night, "Panel lighting dimmed");
-    render_cmd->add_option("-o,--output", request.output, "PNG file to write")->required();
+    render_cmd->add_option("-o,--output", request.output, "PNG file to write (- for standard output)")->required();
 
-    std::string bitmap_id, bitmap_output;
+    std::string bitmap_id_text, bitmap_output;
     auto* bitmap_cmd = app.add_subcommand("bitmap", "Write one of a module's bitmap resources as PNG");
     bitmap_cmd->add_option("NAME", name, "Gauge name")->required();
-    bitmap_cmd->add_option("ID", bitmap_id, "Bitmap id (0x1500 or 5376)")->required();
-    bitmap_cmd->add_option("-o,--output", bitmap_output, "PNG file to write")->required();
+    bitmap_cmd->add_option("ID", bitmap_id_text, "Bitmap id (0x1500 or 5376)")
+        ->required()
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return bitmap_id(text) ? std::string() : "\"" + text + "\" is not a number (write 0x1500 or 5376)";
+            },
+            ""));
+    bitmap_cmd->add_option("-o,--output", bitmap_output, "PNG file to write (- for standard output)")->required();
 #endif
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        // A word where a subcommand belongs is a subcommand the command
+        // does not know; say which.
+        if (app.get_subcommands().empty()) {
+            const std::vector<std::string> words = app.remaining();
+            if (!words.empty()) {
+                const bool option = words.front().size() > 1 && words.front()[0] == '-';
+                std::cerr << "panelhost: unknown " << (option ? "option" : "subcommand") << " \"" << words.front()
+                          << "\" (see panelhost --help)\n";
+                return kUsage;
+            }
+        }
+        app.exit(e);
+        return kUsage;
+    }
     const std::filesystem::path dir = gauges_dir.empty() ? default_gauges_dir() : std::filesystem::path(gauges_dir);
 
     try {
         if (*describe) {
             host::Module module(dir, name, nullptr);
             std::cout << host::dump(host::describe(module)) << '\n';
+        } else if (*list) {
+            const std::optional<host::Panel> panel =
+                list_panel.empty() ? std::nullopt : std::optional(host::read_panel(list_panel));
+            host::print_list(std::cout, dir, panel ? &*panel : nullptr);
         } else if (*run) {
             const host::Scenario scenario = host::read_scenario(scenario_file, dir);
             host::Host panel(dir);
@@ -207,16 +345,24 @@ int main(int argc, char** argv) {
         }
 #if PANELHOST_WITH_RENDER
         else if (*render_cmd) {
-            if (request.gauge.empty() && request.panel.empty()) throw host::HostError("render: name a gauge or --panel");
+            if ((request.output == "-") && isatty(STDOUT_FILENO)) {
+                throw UsageError("render: not writing a PNG to a terminal (redirect standard output)");
+            }
             render(dir, request);
         } else if (*bitmap_cmd) {
-            bitmap(dir, name, bitmap_id, bitmap_output);
+            if ((bitmap_output == "-") && isatty(STDOUT_FILENO)) {
+                throw UsageError("bitmap: not writing a PNG to a terminal (redirect standard output)");
+            }
+            bitmap(dir, name, bitmap_id_text, bitmap_output);
         }
 #endif
+    } catch (const UsageError& e) {
+        std::cerr << "panelhost: " << e.what() << '\n';
+        return kUsage;
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "panelhost: " << e.what() << '\n';
-        return 1;
+        return kFailure;
     }
     return 0;
 }

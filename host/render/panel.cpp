@@ -1,47 +1,145 @@
 #include "host/render/panel.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 
+#include "host/resources.h"
+
 namespace host::render {
+
+namespace {
+
+// A window's background bitmap (file=) as a picture; pure black is
+// transparent, as in the gauges' own bitmaps.
+cairo_surface_t* background_picture(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw HostError("cannot read the panel bitmap " + file.string());
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        return image_surface(decode_bmp_file(bytes));
+    } catch (const HostError& e) {
+        throw HostError("the panel bitmap " + file.string() + " is not a bitmap the host reads: " + e.what());
+    }
+}
+
+// A gauge that is not drawn, in its place: a dim plate with a dashed edge
+// and its name, so that a picture says what it lacks.
+void draw_placeholder(cairo_t* cr, const std::string& name, double width, double height, const Options& options) {
+    const double k = options.night ? kNightIntensity : 1.0;  // it dims with the panel
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, 0.5 * k, 0.52 * k, 0.56 * k, 0.10);
+    cairo_paint(cr);
+    cairo_rectangle(cr, 1, 1, width - 2, height - 2);
+    const double dash[] = {6, 4};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_line_width(cr, 2);
+    cairo_set_source_rgba(cr, 0.62 * k, 0.64 * k, 0.68 * k, 0.45);
+    cairo_stroke(cr);
+
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    const auto centred = [&](const std::string& text, double size, double y) {
+        cairo_set_font_size(cr, size);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, text.c_str(), &e);
+        if (e.width > width - 8) {  // a narrow plate: the text shrinks to fit
+            size *= (width - 8) / e.width;
+            cairo_set_font_size(cr, size);
+            cairo_text_extents(cr, text.c_str(), &e);
+        }
+        cairo_move_to(cr, (width - e.width) / 2 - e.x_bearing, y);
+        cairo_show_text(cr, text.c_str());
+    };
+    const double size = std::clamp(std::min(width, height) / 12, 8.0, 16.0);
+    cairo_set_source_rgba(cr, 0.75 * k, 0.77 * k, 0.80 * k, 0.75);
+    centred(name, size, height / 2);
+    cairo_set_source_rgba(cr, 0.75 * k, 0.77 * k, 0.80 * k, 0.5);
+    centred("not built", size * 0.8, height / 2 + size * 1.4);
+    cairo_restore(cr);
+}
+
+// What the panel lighting leaves of a colour channel.
+double lit(int channel, const Options& options) {
+    return (options.night ? kNightIntensity : 1.0) * channel / 255.0;
+}
+
+}  // namespace
 
 cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, const Options& options,
                             std::ostream& notices) {
     struct Placed {
         const PanelWindow* window;
         const PanelGauge* entry;
-        Gauge* gauge;
-        Size size;
+        Gauge* gauge;  // null: not drawn, a placeholder in its place
+        Size size;     // the gauge's own size; a placeholder's as shown
     };
     std::vector<Placed> placed;
     std::map<std::string, int> seen;
     std::vector<std::pair<int, int>> window_sizes;
-    for (const PanelWindow& w : panel.windows) {
-        int width = w.width, height = w.height;
-        for (const PanelGauge& g : w.gauges) {
-            Gauge* gauge = host.find(g.name, ++seen[g.name]);
-            if (gauge == nullptr) {
-                const bool built = std::filesystem::exists(host.gauges_dir() / (g.name + ".gau"));
-                notices << "panelhost: notice: " << panel.file.string() << ":" << g.line << ": " << g.name
-                        << (built ? " is not loaded; skipped\n" : " is not built; skipped\n");
-                continue;
-            }
-            const Size own = renderer.size(*gauge);
-            const Size shown = g.width > 0 ? Size{g.width, g.height} : own;
-            placed.push_back({&w, &g, gauge, own});
-            if (w.width == 0) width = std::max(width, g.x + shown.width);
-            if (w.height == 0) height = std::max(height, g.y + shown.height);
+    std::vector<cairo_surface_t*> backgrounds;
+    struct Release {
+        std::vector<cairo_surface_t*>& surfaces;
+        ~Release() {
+            for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
         }
-        window_sizes.emplace_back(std::max(width, 1), std::max(height, 1));
+    } release{backgrounds};
+
+    // Wide arithmetic: places and sizes each lie within the largest picture,
+    // their sums need not.
+    std::int64_t total_width = 1, total_height = 0;
+    for (const PanelWindow& w : panel.windows) {
+        std::int64_t width = w.width, height = w.height;
+        cairo_surface_t* background = w.file.empty() ? nullptr : background_picture(w.file);
+        backgrounds.push_back(background);
+        if (background != nullptr) {
+            // Without a size of its own the window is its bitmap's.
+            if (w.width == 0) width = std::max<std::int64_t>(width, cairo_image_surface_get_width(background));
+            if (w.height == 0) height = std::max<std::int64_t>(height, cairo_image_surface_get_height(background));
+        }
+        for (const PanelGauge& g : w.gauges) {
+            const std::optional<std::string> module = find_module(host.gauges_dir(), g);
+            Gauge* gauge = module ? host.find(*module, ++seen[*module]) : nullptr;
+            Size own = gauge ? renderer.size(*gauge) : Size{kPlaceholderSize, kPlaceholderSize};
+            if (gauge == nullptr) {
+                notices << missing_notice(host.gauges_dir(), panel, g);
+                if (g.width > 0) own = {g.width, g.height};
+            }
+            placed.push_back({&w, &g, gauge, own});
+            if (own.width <= 0 || own.height <= 0) continue;
+            // A window without a size reaches as far as its gauges draw,
+            // overhang included, at the size each is shown.
+            const Bounds reach = gauge != nullptr ? renderer.bounds(*gauge) : Bounds{0, 0, own.width, own.height};
+            const double sx = g.width > 0 ? double(g.width) / own.width : 1;
+            const double sy = g.width > 0 ? double(g.height) / own.height : 1;
+            if (w.width == 0) {
+                width = std::max<std::int64_t>(width, g.x + std::int64_t(std::ceil((reach.x + reach.width) * sx)));
+            }
+            if (w.height == 0) {
+                height = std::max<std::int64_t>(height, g.y + std::int64_t(std::ceil((reach.y + reach.height) * sy)));
+            }
+        }
+        width = std::max<std::int64_t>(width, 1);
+        height = std::max<std::int64_t>(height, 1);
+        total_width = std::max(total_width, width);
+        total_height += height;
+        if (total_width > kMaxPictureSide || total_height > kMaxPictureSide ||
+            total_width * total_height > kMaxPicturePixels) {
+            throw HostError(panel.file.string() + ": the panel's picture would be larger than " +
+                            std::to_string(kMaxPictureSide) + " pixels a side or " +
+                            std::to_string(kMaxPicturePixels) + " pixels in all (" + w.section + " reaches " +
+                            std::to_string(total_width) + " x " + std::to_string(total_height) + ")");
+        }
+        window_sizes.emplace_back(int(width), int(height));
     }
 
-    int total_width = 1, total_height = 0;
-    for (const auto& [w, h] : window_sizes) {
-        total_width = std::max(total_width, w);
-        total_height += h;
-    }
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, total_width, std::max(total_height, 1));
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(total_width), std::max(int(total_height), 1));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         throw HostError("cannot make a picture of " + panel.file.string());
@@ -51,24 +149,69 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
     for (std::size_t i = 0; i < panel.windows.size(); ++i) {
         const PanelWindow& w = panel.windows[i];
         const auto [width, height] = window_sizes[i];
+        // A gauge draws over its neighbours where it reaches beyond its
+        // background, but not beyond its window.
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, top, width, height);
+        cairo_clip(cr);
         if (w.background) {
-            cairo_rectangle(cr, 0, top, width, height);
-            cairo_set_source_rgb(cr, (*w.background)[0] / 255.0, (*w.background)[1] / 255.0, (*w.background)[2] / 255.0);
-            cairo_fill(cr);
+            // The window's ground is the panel's, and dims with its lighting.
+            cairo_set_source_rgb(cr, lit((*w.background)[0], options), lit((*w.background)[1], options),
+                                 lit((*w.background)[2], options));
+            cairo_paint(cr);
+        }
+        if (cairo_surface_t* background = backgrounds[i]) {
+            // The bitmap fills a window of a given size, as the simulator
+            // stretches it to the window; it dims with the panel, as the
+            // gauges do.
+            cairo_save(cr);
+            cairo_translate(cr, 0, top);
+            if (w.width > 0) cairo_scale(cr, double(width) / cairo_image_surface_get_width(background), 1);
+            if (w.height > 0) cairo_scale(cr, 1, double(height) / cairo_image_surface_get_height(background));
+            cairo_push_group(cr);
+            cairo_set_source_surface(cr, background, 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);  // sharp edges when stretched
+            cairo_paint(cr);
+            if (options.night) {
+                cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+                cairo_set_source_rgba(cr, 0, 0, 0, 1.0 - kNightIntensity);
+                cairo_paint(cr);
+            }
+            cairo_pop_group_to_source(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_paint(cr);
+            cairo_restore(cr);
         }
         for (const Placed& p : placed) {
             if (p.window != &w || p.size.width <= 0 || p.size.height <= 0) continue;
             cairo_save(cr);
             cairo_translate(cr, p.entry->x, top + p.entry->y);
+            if (p.gauge == nullptr) {
+                draw_placeholder(cr, p.entry->module, p.size.width, p.size.height, options);
+                cairo_restore(cr);
+                continue;
+            }
             if (p.entry->width > 0) {
                 cairo_scale(cr, double(p.entry->width) / p.size.width, double(p.entry->height) / p.size.height);
             }
-            renderer.draw(cr, *p.gauge, options);
+            try {
+                renderer.draw(cr, *p.gauge, options);
+            } catch (...) {
+                cairo_destroy(cr);
+                cairo_surface_destroy(surface);
+                throw;
+            }
             cairo_restore(cr);
         }
+        cairo_restore(cr);
         top += height;
     }
+    const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        throw HostError("cannot draw " + panel.file.string() + ": " + cairo_status_to_string(status));
+    }
     cairo_surface_flush(surface);
     return surface;
 }

@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/host.h"
 #include "host/resources.h"
@@ -23,6 +25,24 @@ struct Options {
 
 // How much a non-bright element keeps of its intensity with the lighting dimmed.
 inline constexpr double kNightIntensity = 0.35;
+
+// A rectangle of pixels: (x, y) its top-left pixel.
+struct Bounds {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Where a bitmap draws: its non-black pixels. `rows` holds, for each row, the
+// first and one past the last of them (equal when the row has none), which
+// is all a turned needle needs to find its extent.
+struct Ink {
+    Bounds box;
+    std::vector<std::pair<int, int>> rows;
+};
 
 // A module's bitmaps as Cairo surfaces, decoded once. Pure black is
 // transparent. For the windows of moving images and sprites, the mask is
@@ -40,10 +60,12 @@ public:
     cairo_surface_t* window_mask(std::uint32_t id) const;
     cairo_surface_t* window_art(std::uint32_t id) const;
     const Bitmap* bitmap(std::uint32_t id) const;
+    const Ink* ink(std::uint32_t id) const;
 
 private:
     struct Entry {
         Bitmap bitmap;
+        Ink ink;
         cairo_surface_t* image = nullptr;
         cairo_surface_t* mask = nullptr;
         cairo_surface_t* art = nullptr;
@@ -52,7 +74,10 @@ private:
     std::map<std::uint32_t, Entry> entries_;
 };
 
-// The size a gauge draws at: its background bitmap's.
+// How far beyond its background a gauge's picture may reach, on every side.
+inline constexpr int kOverhangLimit = 2048;
+
+// The size a gauge is laid out at: its background bitmap's.
 struct Size {
     int width = 0;
     int height = 0;
@@ -65,10 +90,23 @@ public:
 
     Size size(const Gauge& gauge);
 
-    // Draws the gauge with its top-left corner at the context's origin.
+    // Where the gauge draws, in gauge pixels, for the values its last frame
+    // left: its background's rectangle joined with the extent of every shown
+    // element. Elements are drawn where they lie, also outside the background
+    // (an inclinometer below its display, a readout box a little wider than
+    // the gauge), and at negative coordinates. Nothing reaches further than
+    // kOverhangLimit pixels beyond the background: a slider driven to 1e9
+    // would otherwise ask for a picture of that size.
+    Bounds bounds(const Gauge& gauge);
+
+    // Draws the gauge with its top-left corner at the context's origin. It
+    // draws wherever its elements lie; the caller clips if it must. Throws
+    // HostError when Cairo fails to draw.
     void draw(cairo_t* cr, const Gauge& gauge, const Options& options = {});
 
-    // A picture of the gauge alone, transparent where nothing is drawn.
+    // A picture of the gauge alone, transparent where nothing is drawn. It
+    // covers bounds(gauge): its top-left pixel is that rectangle's (x, y),
+    // which is (0, 0) unless an element lies above or left of the gauge.
     cairo_surface_t* picture(const Gauge& gauge, const Options& options = {});
 
 private:
@@ -77,17 +115,27 @@ private:
     std::map<std::filesystem::path, std::unique_ptr<ModuleImages>> images_;
 };
 
+// Throws HostError "cannot draw <drawing>: <Cairo's reason>" when the
+// context is in its error state, in which it silently draws nothing more.
+void check(cairo_t* cr, const std::string& drawing);
+
 // The clockwise direction, in degrees from +x (screen y grows downwards), in
 // which a needle points for a value: interpolated in value between
 // neighbouring calibration points, turning clockwise from one to the next,
-// and extrapolated with the nearest segment's slope beyond the ends. Empty
-// for a value that is not finite or a table that cannot place it.
+// and extrapolated with the nearest segment's slope beyond the ends, within
+// one turn of the first point's direction. Empty for a value that is not
+// finite, one so far out that the turns it makes are not, or a table that
+// cannot place it.
 std::optional<double> needle_direction(std::span<const NONLINEARITY> calibration, PIXPOINT pivot, double value);
 
 // Where a moving image's strip lies relative to its window for a value: the
 // value limited to the range, the strip's top on the window's top at `min`
 // and its bottom on the window's bottom at `max`.
 double strip_offset(double value, double min, double max, int strip_extent, int window_extent);
+
+// A bitmap as a picture: pure black transparent, every other pixel opaque.
+// The caller destroys it.
+cairo_surface_t* image_surface(const Bitmap& bitmap);
 
 // Writes a surface as PNG; throws HostError on failure.
 void write_png(cairo_surface_t* surface, const std::filesystem::path& file);
@@ -102,8 +150,17 @@ struct FontChoice {
     int weight;            // fontconfig weight
     double ink_height = 0;  // 0: the cell rule
     double advance = 0;     // 0: the face's own proportions
-    char space = ' ';       // drawn for a space: a segment face's blank cell keeps the columns
 };
 FontChoice map_font(std::string_view face, int weight);
+
+// In a segment face (one with an advance), a decimal point takes a cell this
+// fraction of a digit wide, and is a square dot this fraction of the glyph
+// height on a side (2 pixels at least).
+inline constexpr double kPointCell = 0.45;
+inline constexpr double kPointSize = 0.15;
+
+// Draws a string element's text (in the panel system's character set, up to
+// its first NUL) in the element's box, as a frame draws it.
+void draw_text(cairo_t* cr, const ELEMENT_STRING& s, std::string_view text);
 
 }  // namespace host::render

@@ -115,7 +115,9 @@ def main():
         native += ["describe", a.subject]
         windows += ["describe", a.subject]
     else:
-        scenario = without_snapshots(a.subject, a.work)
+        # A malformed scenario is refused as it is, snapshots and all: both
+        # hosts check a snapshot's file before anything runs.
+        scenario = a.subject if a.mode == "fail" else without_snapshots(a.subject, a.work)
         native += ["run", scenario]
         windows += ["run", windows_path(scenario)]
 
