@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -19,59 +18,14 @@
 #include "host/render/renderer.h"
 #include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
 using harness::ModuleDir;
 
-struct Pixel {
-    int r, g, b, a;
-    bool operator==(const Pixel&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Pixel& p) {
-    return os << "(" << p.r << "," << p.g << "," << p.b << " a" << p.a << ")";
-}
-
-// Owns a rendered picture and reads its pixels back without premultiplication.
-class Picture {
-public:
-    explicit Picture(cairo_surface_t* s) : s_(s) { cairo_surface_flush(s_); }
-    ~Picture() { cairo_surface_destroy(s_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    int width() const { return cairo_image_surface_get_width(s_); }
-    int height() const { return cairo_image_surface_get_height(s_); }
-    Pixel at(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(s_) + std::size_t(y) * cairo_image_surface_get_stride(s_);
-        std::uint32_t v;
-        std::memcpy(&v, row + std::size_t(x) * 4, 4);
-        const int a = v >> 24;
-        auto channel = [&](int shift) { return a == 0 ? 0 : int(((v >> shift) & 0xFF) * 255 / a); };
-        return {channel(16), channel(8), channel(0), a};
-    }
-    // The pixel of this colour nearest to (x, y) within `radius`, if any.
-    std::optional<std::pair<int, int>> find_near(int x, int y, int radius, Pixel colour) const {
-        return find_near(x, y, radius, [&](const Pixel& p) { return p == colour; });
-    }
-    template <class Pred>
-    std::optional<std::pair<int, int>> find_near(int x, int y, int radius, Pred matches) const {
-        std::optional<std::pair<int, int>> best;
-        double best_d = 1e9;
-        for (int yy = std::max(0, y - radius); yy <= std::min(height() - 1, y + radius); ++yy) {
-            for (int xx = std::max(0, x - radius); xx <= std::min(width() - 1, x + radius); ++xx) {
-                if (!matches(at(xx, yy))) continue;
-                const double d = std::hypot(xx - x, yy - y);
-                if (d < best_d) best_d = d, best = std::pair{xx, yy};
-            }
-        }
-        return best;
-    }
-
-private:
-    cairo_surface_t* s_;
-};
+using harness::Picture;
+using Pixel = harness::Rgba;
 
 constexpr Pixel kRed{255, 0, 0, 255};
 constexpr Pixel kBlue{0, 0, 255, 255};
@@ -718,20 +672,9 @@ class SegmentText {
 public:
     static constexpr PIXPOINT kAt{10, 4}, kBox{120, 36};
 
-    explicit SegmentText(const char* text, PIXPOINT box = kBox)
-        : picture_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 44)) {
-        const ELEMENT_STRING s = frame::string(kAt, box, {.color = 0xFFFFFF, .font = "Quartz"}, nullptr);
-        cairo_t* cr = cairo_create(picture_);
-        host::render::draw_text(cr, s, text);
-        cairo_destroy(cr);
-        cairo_surface_flush(picture_);
-    }
-    ~SegmentText() { cairo_surface_destroy(picture_); }
+    explicit SegmentText(const char* text, PIXPOINT box = kBox) : picture_(drawn(text, box)) {}
 
-    bool lit(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(picture_) + std::size_t(y) * cairo_image_surface_get_stride(picture_);
-        return row[std::size_t(x) * 4 + 3] > 128;
-    }
+    bool lit(int x, int y) const { return picture_.at(x, y).a > 128; }
     // Runs of columns with ink, left to right: [first, end).
     std::vector<std::pair<int, int>> runs() const {
         std::vector<std::pair<int, int>> found;
@@ -755,7 +698,16 @@ public:
     }
 
 private:
-    cairo_surface_t* picture_;
+    static cairo_surface_t* drawn(const char* text, PIXPOINT box) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 44);
+        const ELEMENT_STRING s = frame::string(kAt, box, {.color = 0xFFFFFF, .font = "Quartz"}, nullptr);
+        cairo_t* cr = cairo_create(surface);
+        host::render::draw_text(cr, s, text);
+        cairo_destroy(cr);
+        return surface;
+    }
+
+    Picture picture_;
 };
 
 // A segment display shows its decimal point as a dot of its own between the

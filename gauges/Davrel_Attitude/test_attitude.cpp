@@ -7,9 +7,7 @@
 
 #include <cairo.h>
 
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -21,6 +19,7 @@
 #include "host/describe.h"
 #include "host/render/renderer.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -244,40 +243,21 @@ TEST_F(Attitude, FixedAxesApplyTheSameVisibility) {
 // ---------------------------------------------------------------------------
 // Pictures
 
-// Reads a rendered picture's pixels without premultiplication.
-class Picture {
-public:
-    explicit Picture(cairo_surface_t* s) : s_(s) { cairo_surface_flush(s_); }
-    ~Picture() { cairo_surface_destroy(s_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+using harness::Picture;
+using harness::Rgba;
 
-    int width() const { return cairo_image_surface_get_width(s_); }
-    int height() const { return cairo_image_surface_get_height(s_); }
-    std::array<int, 4> at(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(s_) + std::size_t(y) * cairo_image_surface_get_stride(s_);
-        std::uint32_t v;
-        std::memcpy(&v, row + std::size_t(x) * 4, 4);
-        const int a = v >> 24;
-        auto channel = [&](int shift) { return a == 0 ? 0 : int(((v >> shift) & 0xFF) * 255 / a); };
-        return {channel(16), channel(8), channel(0), a};
-    }
-    bool white(int x, int y) const {
-        const auto p = at(x, y);
-        return p[3] == 255 && p[0] > 200 && p[1] > 200 && p[2] > 200;
-    }
-    bool sky(int x, int y) const {
-        const auto p = at(x, y);
-        return p[0] < 30 && p[2] > 170;
-    }
-    bool ground(int x, int y) const {
-        const auto p = at(x, y);
-        return p[0] > 100 && p[2] < 40;
-    }
-
-private:
-    cairo_surface_t* s_;
-};
+bool white(const Picture& picture, int x, int y) {
+    const Rgba p = picture.at(x, y);
+    return p.a == 255 && p.r > 200 && p.g > 200 && p.b > 200;
+}
+bool sky(const Picture& picture, int x, int y) {
+    const Rgba p = picture.at(x, y);
+    return p.r < 30 && p.b > 170;
+}
+bool ground(const Picture& picture, int x, int y) {
+    const Rgba p = picture.at(x, y);
+    return p.r > 100 && p.b < 40;
+}
 
 class AttitudePicture : public Attitude {
 protected:
@@ -292,10 +272,10 @@ protected:
 std::optional<double> white_band_centre(const Picture& p, int x, int y, int reach) {
     for (int d = 0; d <= reach; ++d) {
         for (const int row : {y - d, y + d}) {
-            if (!p.white(x, row)) continue;
+            if (!white(p, x, row)) continue;
             int top = row, bottom = row;
-            while (p.white(x, top - 1)) --top;
-            while (p.white(x, bottom + 1)) ++bottom;
+            while (white(p, x, top - 1)) --top;
+            while (white(p, x, bottom + 1)) ++bottom;
             return (top + bottom) / 2.0;
         }
     }
@@ -318,10 +298,10 @@ TEST_F(AttitudePicture, TheLadderMarkOfThePitchLiesOnTheSphereCentre) {
         ASSERT_TRUE(centre.has_value());
         // Rows 152 and 153 white: the band's middle is the line y = 153.
         EXPECT_NEAR(*centre + 0.5, 153, 1.0) << "the mark straddles the centre point's row";
-        EXPECT_EQ(p.sky(x, 146), k.sky_above);
-        EXPECT_EQ(p.ground(x, 146), !k.sky_above);
-        EXPECT_EQ(p.sky(x, 158), k.sky_below);
-        EXPECT_EQ(p.ground(x, 158), !k.sky_below);
+        EXPECT_EQ(sky(p, x, 146), k.sky_above);
+        EXPECT_EQ(ground(p, x, 146), !k.sky_above);
+        EXPECT_EQ(sky(p, x, 158), k.sky_below);
+        EXPECT_EQ(ground(p, x, 158), !k.sky_below);
     }
 }
 
@@ -343,8 +323,8 @@ TEST_F(AttitudePicture, TheHorizonTiltsWithTheBank) {
             const auto centre = white_band_centre(p, 175 + dx, int(std::lround(y)), 4);
             ASSERT_TRUE(centre.has_value()) << "dx " << dx;
             EXPECT_NEAR(*centre + 0.5, y, 1.5) << "dx " << dx;
-            EXPECT_TRUE(p.sky(175 + dx, int(y) - 8)) << "sky above the horizon at dx " << dx;
-            EXPECT_TRUE(p.ground(175 + dx, int(y) + 8)) << "ground below it at dx " << dx;
+            EXPECT_TRUE(sky(p, 175 + dx, int(y) - 8)) << "sky above the horizon at dx " << dx;
+            EXPECT_TRUE(ground(p, 175 + dx, int(y) + 8)) << "ground below it at dx " << dx;
         }
     }
 }
@@ -355,11 +335,11 @@ TEST_F(AttitudePicture, TheInclinometerIsDrawnBelowTheBackground) {
     const Picture p = draw({{PANEL_POWER, 1}, {INCLINOMETER_BALL, 0}});
     EXPECT_EQ(p.width(), 350);
     EXPECT_EQ(p.height(), 324 + 11) << "down to the ball's lowest pixel";
-    EXPECT_TRUE(p.white(178, 324)) << "the ball's centre";
-    EXPECT_TRUE(p.white(178 - 14, 316)) << "a tick beside it";
+    EXPECT_TRUE(white(p, 178, 324)) << "the ball's centre";
+    EXPECT_TRUE(white(p, 178 - 14, 316)) << "a tick beside it";
     const Picture right = draw({{INCLINOMETER_BALL, 127}});
-    EXPECT_TRUE(right.white(178 + 52, 324)) << "full deflection moves it 52 pixels";
-    EXPECT_FALSE(right.white(178, 324));
+    EXPECT_TRUE(white(right, 178 + 52, 324)) << "full deflection moves it 52 pixels";
+    EXPECT_FALSE(white(right, 178, 324));
 }
 
 }  // namespace

@@ -4,11 +4,7 @@
 // their calibration points in the picture.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -20,6 +16,7 @@
 #include "host/describe.h"
 #include "host/render/renderer.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -248,42 +245,27 @@ TEST_F(GAoaWind, WindArrowTakesTheUnnormalisedDifference) {
 // ---------------------------------------------------------------------------
 // Pictures
 
+using harness::Picture;
+using harness::Rgba;
+
 class GAoaWindPicture : public GAoaWind {
 protected:
-    // The picture's pixel at gauge pixel (x, y), unpremultiplied.
-    std::array<int, 4> pixel(cairo_surface_t* s, const host::render::Bounds& b, int x, int y) {
-        const unsigned char* row =
-            cairo_image_surface_get_data(s) + std::size_t(y - b.y) * cairo_image_surface_get_stride(s);
-        std::uint32_t v;
-        std::memcpy(&v, row + std::size_t(x - b.x) * 4, 4);
-        const int a = v >> 24;
-        auto channel = [&](int shift) { return a == 0 ? 0 : int(((v >> shift) & 0xFF) * 255 / a); };
-        return {channel(16), channel(8), channel(0), a};
-    }
-
     // Whether some pixel within `radius` of gauge pixel (x, y) passes `test`.
     template <class Test>
     bool near(Tokens tokens, int x, int y, int radius, Test test) {
         show(tokens);
-        cairo_surface_t* s = renderer.picture(gauge);
-        cairo_surface_flush(s);
+        const Picture p(renderer.picture(gauge));
         const host::render::Bounds b = renderer.bounds(gauge);
-        bool found = false;
-        for (int yy = y - radius; yy <= y + radius && !found; ++yy) {
-            for (int xx = x - radius; xx <= x + radius && !found; ++xx) {
-                if (std::hypot(xx - x, yy - y) <= radius) found = test(pixel(s, b, xx, yy));
-            }
-        }
-        cairo_surface_destroy(s);
-        return found;
+        const auto found = p.find_near(x - b.x, y - b.y, radius, test);
+        return found && std::hypot(found->first - (x - b.x), found->second - (y - b.y)) <= radius;
     }
 
     host::render::Renderer renderer;
 };
 
-bool white(const std::array<int, 4>& p) { return p[3] > 200 && p[0] > 220 && p[1] > 220 && p[2] > 220; }
-bool yellow(const std::array<int, 4>& p) { return p[3] > 200 && p[0] > 220 && p[1] > 190 && p[2] < 80; }
-bool green(const std::array<int, 4>& p) { return p[3] > 200 && p[1] > 180 && p[0] < 100 && p[2] < 120; }
+bool white(const Rgba& p) { return p.a > 200 && p.r > 220 && p.g > 220 && p.b > 220; }
+bool yellow(const Rgba& p) { return p.a > 200 && p.r > 220 && p.g > 190 && p.b < 80; }
+bool green(const Rgba& p) { return p.a > 200 && p.g > 180 && p.r < 100 && p.b < 120; }
 
 // A point on the ray from a pivot towards a calibration point, `r` pixels out.
 std::pair<int, int> along(int px, int py, int cx, int cy, double r) {
@@ -300,7 +282,7 @@ TEST_F(GAoaWindPicture, NeedlesPointAtTheirCalibrationPoints) {
         MODULE_VAR_ID token;
         double set;
         int px, py, cx, cy, other_x, other_y;
-        bool (*colour)(const std::array<int, 4>&);
+        bool (*colour)(const Rgba&);
     } cases[] = {
         {"0 g, to the left", G_FORCE, 0, 89, 97, 35, 98, 139, 70, white},
         {"-6 g, straight down", G_FORCE, -3744, 89, 97, 90, 153, 35, 98, white},
@@ -344,17 +326,14 @@ TEST_F(GAoaWindPicture, WindArrowHeadPointsAwayFromTheWind) {
 // Unpowered, nothing of the gauge shows.
 TEST_F(GAoaWindPicture, UnpoweredItIsWhollyTransparent) {
     show({{PANEL_POWER, 0}, {WIND_SPEED, 10}});
-    cairo_surface_t* s = renderer.picture(gauge);
-    cairo_surface_flush(s);
-    EXPECT_EQ(cairo_image_surface_get_width(s), 214);
-    EXPECT_EQ(cairo_image_surface_get_height(s), 310);
-    const host::render::Bounds b = renderer.bounds(gauge);
+    const Picture p(renderer.picture(gauge));
+    EXPECT_EQ(p.width(), 214);
+    EXPECT_EQ(p.height(), 310);
     int opaque = 0;
     for (int y = 0; y < 310; ++y) {
-        for (int x = 0; x < 214; ++x) opaque += pixel(s, b, x, y)[3] != 0;
+        for (int x = 0; x < 214; ++x) opaque += p.at(x, y).a != 0;
     }
     EXPECT_EQ(opaque, 0);
-    cairo_surface_destroy(s);
 }
 
 }  // namespace

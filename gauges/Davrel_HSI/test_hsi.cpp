@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -23,6 +22,7 @@
 #include "host/render/renderer.h"
 #include "host/resources.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -581,34 +581,17 @@ TEST_F(HsiArt, MarkerLampsLightOneEach) {
 // ---------------------------------------------------------------------------
 // Pictures
 
-// A rendered picture, read back without premultiplication.
-class Picture {
-public:
-    explicit Picture(cairo_surface_t* s) : s_(s) { cairo_surface_flush(s_); }
-    ~Picture() { cairo_surface_destroy(s_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+using harness::Picture;
+using harness::Rgba;
 
-    std::array<int, 4> at(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(s_) + std::size_t(y) * cairo_image_surface_get_stride(s_);
-        std::uint32_t v;
-        std::memcpy(&v, row + std::size_t(x) * 4, 4);
-        const int a = v >> 24;
-        auto channel = [&](int shift) { return a == 0 ? 0 : int(((v >> shift) & 0xFF) * 255 / a); };
-        return {channel(16), channel(8), channel(0), a};
-    }
-    bool white(int x, int y) const {
-        const auto p = at(x, y);
-        return p[3] > 128 && p[0] > 128 && p[1] > 128 && p[2] > 128;
-    }
-    bool green(int x, int y) const {
-        const auto p = at(x, y);
-        return p[3] > 128 && p[1] > 128 && p[0] < 90 && p[2] < 90;
-    }
-
-private:
-    cairo_surface_t* s_;
-};
+bool white(const Picture& picture, int x, int y) {
+    const Rgba p = picture.at(x, y);
+    return p.a > 128 && p.r > 128 && p.g > 128 && p.b > 128;
+}
+bool green(const Picture& picture, int x, int y) {
+    const Rgba p = picture.at(x, y);
+    return p.a > 128 && p.g > 128 && p.r < 90 && p.b < 90;
+}
 
 // The point at `radius` and dial angle `angle` (0 up, clockwise) from the
 // needles' pivot, the middle of pixel (286, 166).
@@ -634,7 +617,7 @@ protected:
 TEST_F(HsiPicture, HeadingUnderTheLubberLineIsTheHeading) {
     const auto tick_rows = [](const Picture& p, int from, int to) {
         int lit = 0;
-        for (int y = from; y <= to; ++y) lit += p.white(286, y);
+        for (int y = from; y <= to; ++y) lit += white(p, 286, y);
         return lit;
     };
     for (const double heading : {0.0, 90.0, 350.0, 120.0}) {
@@ -663,7 +646,7 @@ TEST_F(HsiPicture, CardTurnsAgainstTheHeading) {
             std::vector<bool>& row = lit.emplace_back();
             for (int k = 0; k < kSteps; ++k) {
                 const auto [x, y] = polar(r, k * 0.5);
-                row.push_back(p.white(x, y));
+                row.push_back(white(p, x, y));
             }
         }
         return lit;
@@ -699,12 +682,12 @@ TEST_F(HsiPicture, CoursePointerAndDeviationBar) {
         const Picture p = draw({{NAV1_COURSE_DEVIATION, 0}});
         for (const double r : {45.0, 60.0, 68.0}) {
             const auto [x, y] = polar(r, 20);
-            EXPECT_TRUE(p.green(x, y)) << "head at " << r;
+            EXPECT_TRUE(green(p, x, y)) << "head at " << r;
             const auto [tx, ty] = polar(r, 200);
-            EXPECT_TRUE(p.green(tx, ty)) << "tail at " << r;
+            EXPECT_TRUE(green(p, tx, ty)) << "tail at " << r;
             for (const double off : {0.0, 40.0, -20.0}) {
                 const auto [ox, oy] = polar(r, off);
-                EXPECT_FALSE(p.green(ox, oy)) << "nothing green at " << off << " degrees, " << r << " out";
+                EXPECT_FALSE(green(p, ox, oy)) << "nothing green at " << off << " degrees, " << r << " out";
             }
         }
     }
@@ -725,11 +708,11 @@ TEST_F(HsiPicture, CoursePointerAndDeviationBar) {
         };
         for (const double d : {-26.0, -12.0, 0.0, 12.0, 26.0}) {
             const auto [x, y] = along(d, 0);
-            EXPECT_TRUE(p.green(x, y)) << "bar at " << d << " along";
+            EXPECT_TRUE(green(p, x, y)) << "bar at " << d << " along";
         }
         for (const double side : {-9.0, 9.0}) {
             const auto [x, y] = along(0, side);
-            EXPECT_FALSE(p.green(x, y)) << "beyond the bar's edge at " << side;
+            EXPECT_FALSE(green(p, x, y)) << "beyond the bar's edge at " << side;
         }
     }
     // Pushed to the disc's edge (the VOR deviation is not limited), the bar
@@ -743,11 +726,11 @@ TEST_F(HsiPicture, CoursePointerAndDeviationBar) {
         const double from_disc = std::hypot(x - 285.5, y - 164.5);
         if (from_disc < 68) {
             ++inside;
-            EXPECT_TRUE(p.green(int(std::floor(x)), int(std::floor(y)))) << d << " along, inside the disc";
+            EXPECT_TRUE(green(p, int(std::floor(x)), int(std::floor(y)))) << d << " along, inside the disc";
         }
         if (from_disc > 70) {
             ++outside;
-            EXPECT_FALSE(p.green(int(std::floor(x)), int(std::floor(y)))) << d << " along, beyond the disc";
+            EXPECT_FALSE(green(p, int(std::floor(x)), int(std::floor(y)))) << d << " along, beyond the disc";
         }
     }
     EXPECT_GE(inside, 3);
@@ -772,9 +755,9 @@ TEST_F(HsiPicture, LabelsShowOnlyTheirCaptions) {
         }
         return n;
     };
-    const auto green = [](std::array<int, 4> c) { return c[3] > 128 && c[1] > 150 && c[0] < 90 && c[2] < 90; };
-    const auto yellow = [](std::array<int, 4> c) { return c[3] > 128 && c[0] > 150 && c[1] > 150 && c[2] < 90; };
-    const auto blue = [](std::array<int, 4> c) { return c[3] > 128 && c[2] > 150 && c[0] < 90; };
+    const auto green = [](const Rgba& c) { return c.a > 128 && c.g > 150 && c.r < 90 && c.b < 90; };
+    const auto yellow = [](const Rgba& c) { return c.a > 128 && c.r > 150 && c.g > 150 && c.b < 90; };
+    const auto blue = [](const Rgba& c) { return c.a > 128 && c.b > 150 && c.r < 90; };
     EXPECT_EQ(count(40, 150, green), 0) << "VOR 1 block, below the CRS readout";
     EXPECT_EQ(count(155, 191, yellow), 0) << "ADF caption";
     EXPECT_EQ(count(195, 305, blue), 0) << "VOR 2 block";

@@ -9,8 +9,6 @@
 // its own refresh table (Refresh<...> below) and names it `refresh_table`.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <limits>
 #include <span>
 
@@ -134,18 +132,8 @@ FLOAT64 FSAPI readout(PELEMENT_STRING element) {
     return show(element, R);
 }
 
-// A label string: the caption, `Spaces` spaces and "%.0f", so that the
-// trailing number lands beyond the box and only the caption is seen.
-template <std::size_t Spaces, std::size_t N>
-constexpr std::array<char, N + Spaces + 4> caption(const char (&text)[N]) {
-    std::array<char, N + Spaces + 4> format{};
-    std::size_t i = 0;
-    for (; i + 1 < N; ++i) format[i] = text[i];
-    for (std::size_t s = 0; s < Spaces; ++s) format[i++] = ' ';
-    for (const char c : {'%', '.', '0', 'f'}) format[i++] = c;
-    return format;
-}
-
+// A label string, its format built by frame::caption: the trailing number
+// lands beyond the box and only the caption is seen.
 template <const auto& Caption>
 FLOAT64 FSAPI label(PELEMENT_STRING element) {
     return frame::label(element, Caption.data(), frame::powered());

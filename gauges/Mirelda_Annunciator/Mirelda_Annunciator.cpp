@@ -74,9 +74,8 @@ int lamp_test;
 int amps_count;
 MODULE_VAR testbutton;  // bound to the utility panel's "testbutton" at PRE_INITIALIZE
 
-// A caption's format: the caption, spaces that push the number after them
-// beyond the box, and "%.0f". Built at compile time from the count, so that
-// the count reads as a number.
+// A caption as a template argument, so that each caption's callback is built
+// with its own text.
 template <std::size_t N>
 struct Caption {
     char text[N];
@@ -85,16 +84,10 @@ struct Caption {
     }
 };
 
+// A caption's format: the caption, spaces that push the number after them
+// beyond the box, and "%.0f".
 template <Caption caption, std::size_t spaces>
-constexpr auto label_format = [] {
-    constexpr std::size_t length = sizeof caption.text - 1;
-    std::array<char, length + spaces + sizeof "%.0f"> format{};
-    std::size_t i = 0;
-    for (; i < length; ++i) format[i] = caption.text[i];
-    for (std::size_t k = 0; k < spaces; ++k) format[i++] = ' ';
-    for (const char c : "%.0f") format[i++] = c;
-    return format;
-}();
+constexpr auto label_format = frame::caption<spaces>(caption.text);
 
 // Callbacks.
 

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -24,6 +23,7 @@
 #include "host/render/renderer.h"
 #include "host/resources.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -391,59 +391,26 @@ TEST_F(Airspeed, NotANumberPassesTheLimits) {
 // ---------------------------------------------------------------------------
 // Pictures
 
-class Picture {
-public:
-    explicit Picture(cairo_surface_t* s) : s_(s) { cairo_surface_flush(s_); }
-    ~Picture() { cairo_surface_destroy(s_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+using harness::Picture;
+using harness::Rgba;
 
-    struct Rgb {
-        int r, g, b;
-    };
-    Rgb at(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(s_) + std::size_t(y) * cairo_image_surface_get_stride(s_);
-        std::uint32_t v;
-        std::memcpy(&v, row + std::size_t(x) * 4, 4);
-        return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
-    }
-    bool white(int x, int y) const {
-        const Rgb p = at(x, y);
-        return p.r > 200 && p.g > 200 && p.b > 200;
-    }
-    bool magenta(int x, int y) const {
-        const Rgb p = at(x, y);
-        return p.r > 80 && p.b > 80 && p.g < 60;
-    }
-    bool red(int x, int y) const {
-        const Rgb p = at(x, y);
-        return p.r > 180 && p.g < 80 && p.b < 80;
-    }
-    // The rows from..to (inclusive) in column x that pass the test.
-    std::vector<int> rows(int x, int from, int to, bool (Picture::*test)(int, int) const) const {
-        std::vector<int> found;
-        for (int y = from; y <= to; ++y) {
-            if ((this->*test)(x, y)) found.push_back(y);
-        }
-        return found;
-    }
-    // The middle of a white mark across column x within rows from..to, as a
-    // y coordinate (row y spans y to y + 1), weighted by how white each row is.
-    std::optional<double> white_centre(int x, int from, int to) const {
-        double sum = 0, weight = 0;
-        for (int y = from; y <= to; ++y) {
-            const Rgb p = at(x, y);
-            const double w = std::max(0, std::min({p.r, p.g, p.b}) - 40);
-            sum += w * (y + 0.5);
-            weight += w;
-        }
-        if (weight == 0) return std::nullopt;
-        return sum / weight;
-    }
+bool white(const Rgba& p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+bool magenta(const Rgba& p) { return p.r > 80 && p.b > 80 && p.g < 60; }
+bool red(const Rgba& p) { return p.r > 180 && p.g < 80 && p.b < 80; }
 
-private:
-    cairo_surface_t* s_;
-};
+// The middle of a white mark across column x within rows from..to, as a y
+// coordinate (row y spans y to y + 1), weighted by how white each row is.
+std::optional<double> white_centre(const Picture& picture, int x, int from, int to) {
+    double sum = 0, weight = 0;
+    for (int y = from; y <= to; ++y) {
+        const Rgba p = picture.at(x, y);
+        const double w = std::max(0, std::min({p.r, p.g, p.b}) - 40);
+        sum += w * (y + 0.5);
+        weight += w;
+    }
+    if (weight == 0) return std::nullopt;
+    return sum / weight;
+}
 
 class AirspeedPicture : public Airspeed {
 protected:
@@ -468,17 +435,17 @@ TEST_F(AirspeedPicture, TapeCarriesTheAirspeedOnTheCentreLine) {
         SCOPED_TRACE("airspeed " + std::to_string(c.airspeed));
         show({{AIRSPEED, c.airspeed}, {MAXIMUM_AIRSPEED, 5000 * 128}});  // the band out of the way
         const Picture p = draw();
-        const std::optional<double> tick = p.white_centre(kTicks, 142, 165);
+        const std::optional<double> tick = white_centre(p, kTicks, 142, 165);
         ASSERT_TRUE(tick.has_value());
         EXPECT_NEAR(*tick, c.tick, 0.75);
-        const std::optional<double> above = p.white_centre(kTicks, 116, 141);
+        const std::optional<double> above = white_centre(p, kTicks, 116, 141);
         ASSERT_TRUE(above.has_value());
         EXPECT_NEAR(*tick - *above, 25.47, 1);
         // The pointer's tip, white on the line and clear of it a few rows off.
-        EXPECT_TRUE(p.white(88, 155));
-        EXPECT_TRUE(p.white(88, 154));
-        EXPECT_FALSE(p.white(88, 147));
-        EXPECT_FALSE(p.white(88, 162));
+        EXPECT_TRUE(white(p.at(88, 155)));
+        EXPECT_TRUE(white(p.at(88, 154)));
+        EXPECT_FALSE(white(p.at(88, 147)));
+        EXPECT_FALSE(white(p.at(88, 162)));
     }
 }
 
@@ -488,7 +455,7 @@ TEST_F(AirspeedPicture, UnpoweredShowsOnlyTheBlackFace) {
     const Picture p = draw();
     for (int y = 0; y < 330; y += 3) {
         for (int x = 0; x < 101; x += 2) {
-            const Picture::Rgb c = p.at(x, y);
+            const Rgba c = p.at(x, y);
             EXPECT_TRUE(c.r <= 2 && c.g <= 2 && c.b <= 2) << x << "," << y;
         }
     }
@@ -515,7 +482,7 @@ TEST_F(AirspeedPicture, BandAndMarkerMeetTheReadingLine) {
         SCOPED_TRACE("airspeed " + std::to_string(c.airspeed));
         show({{AIRSPEED, c.airspeed}, {MAXIMUM_AIRSPEED, c.other * 128}, {AUTOPILOT_AIRSPEED_HOLD, 0}});
         const Picture band_picture = draw();
-        const std::vector<int> band = band_picture.rows(99, 40, 275, &Picture::red);
+        const std::vector<int> band = band_picture.rows(99, 40, 275, red);
         if (!c.band_edge) {
             EXPECT_TRUE(band.empty()) << band.size() << " red rows";
         } else {
@@ -527,7 +494,7 @@ TEST_F(AirspeedPicture, BandAndMarkerMeetTheReadingLine) {
         show({{MAXIMUM_AIRSPEED, 3000 * 128}, {AUTOPILOT_SELECTED_AIRSPEED, c.other}, {AUTOPILOT_AIRSPEED_HOLD, 1}});
         const Picture marker_picture = draw();
         // The marker is 22 rows tall; only its part over the tape shows.
-        const std::vector<int> marker = marker_picture.rows(97, 40, 275, &Picture::magenta);
+        const std::vector<int> marker = marker_picture.rows(97, 40, 275, magenta);
         ASSERT_FALSE(marker.empty());
         if (c.marker - 11 < 44) {
             EXPECT_EQ(marker.front(), 44);

@@ -21,6 +21,7 @@
 #include "host/render/renderer.h"
 #include "host/resources.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -425,56 +426,16 @@ TEST_F(Altimeter, TapeMarkersAndBarsStopAtTheirLimits) {
 // ---------------------------------------------------------------------------
 // Pictures
 
-// Owns a rendered picture and reads its pixels back without premultiplication.
-class Picture {
-public:
-    explicit Picture(cairo_surface_t* s) : s_(s) { cairo_surface_flush(s_); }
-    ~Picture() { cairo_surface_destroy(s_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+using harness::Picture;
+using harness::Rgba;
 
-    struct Rgba {
-        int r, g, b, a;
-    };
-    Rgba at(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(s_) + std::size_t(y) * cairo_image_surface_get_stride(s_);
-        std::uint32_t v;
-        std::memcpy(&v, row + std::size_t(x) * 4, 4);
-        const int a = v >> 24;
-        auto channel = [&](int shift) { return a == 0 ? 0 : int(((v >> shift) & 0xFF) * 255 / a); };
-        return {channel(16), channel(8), channel(0), a};
-    }
-    int width() const { return cairo_image_surface_get_width(s_); }
-    int height() const { return cairo_image_surface_get_height(s_); }
-
-    // The rows from `from` to `to` in column x whose pixel passes the test,
-    // gathered into runs of neighbouring rows: each run's centre line.
-    template <class Test>
-    std::vector<double> runs(int x, int from, int to, Test test) const {
-        std::vector<double> centres;
-        std::optional<int> start;
-        for (int y = from; y <= to + 1; ++y) {
-            const bool hit = y <= to && test(at(x, y));
-            if (hit && !start) start = y;
-            if (!hit && start) {
-                centres.push_back((*start + y) / 2.0);
-                start.reset();
-            }
-        }
-        return centres;
-    }
-
-private:
-    cairo_surface_t* s_;
-};
-
-bool white(const Picture::Rgba& p) { return p.a > 200 && p.r > 200 && p.g > 200 && p.b > 200; }
-bool light(const Picture::Rgba& p) { return p.a > 200 && p.r > 150 && p.g > 150 && p.b > 150; }
-bool magenta(const Picture::Rgba& p) { return p.a > 200 && p.r > 200 && p.g < 80 && p.b > 200; }
-bool yellow(const Picture::Rgba& p) { return p.a > 200 && p.r > 200 && p.g > 170 && p.b < 80; }
-bool green(const Picture::Rgba& p) { return p.a > 200 && p.g > 150 && p.r < 120 && p.b < 120; }
-bool sky(const Picture::Rgba& p) { return p.a > 200 && p.b > p.r + 40; }
-bool earth(const Picture::Rgba& p) { return p.a > 200 && p.r > p.b + 30; }
+bool white(const Rgba& p) { return p.a > 200 && p.r > 200 && p.g > 200 && p.b > 200; }
+bool light(const Rgba& p) { return p.a > 200 && p.r > 150 && p.g > 150 && p.b > 150; }
+bool magenta(const Rgba& p) { return p.a > 200 && p.r > 200 && p.g < 80 && p.b > 200; }
+bool yellow(const Rgba& p) { return p.a > 200 && p.r > 200 && p.g > 170 && p.b < 80; }
+bool green(const Rgba& p) { return p.a > 200 && p.g > 150 && p.r < 120 && p.b < 120; }
+bool sky(const Rgba& p) { return p.a > 200 && p.b > p.r + 40; }
+bool earth(const Rgba& p) { return p.a > 200 && p.r > p.b + 30; }
 
 class AltimeterPicture : public Altimeter {
 protected:
@@ -540,7 +501,7 @@ TEST_F(AltimeterPicture, BarsAndMarkersMeetTheirScales) {
         const char* what;
         Tokens tokens;
         int column;
-        bool (*colour)(const Picture::Rgba&);
+        bool (*colour)(const Rgba&);
         int from, to;
         double first, last;  // the first and last matching rows expected, within 1 (a last of 0: not checked)
     };
@@ -636,7 +597,7 @@ TEST(AltimeterArt, TapeIsLabelledFromItsTopFigureDownToItsBottomOne) {
     ASSERT_NE(tape, bitmaps.end());
     auto pixel = [&](int x, int y) {
         const std::uint8_t* p = &tape->rgb[(std::size_t(y) * tape->width + x) * 3];
-        return Picture::Rgba{p[0], p[1], p[2], 255};
+        return Rgba{p[0], p[1], p[2], 255};
     };
     // The strip's row that shows at the window's centre line for a value.
     auto row = [](double feet) { return kCentreLine + (70160 - feet) * kPixelsPerFoot; };
@@ -669,11 +630,11 @@ TEST(AltimeterArt, TapeIsLabelledFromItsTopFigureDownToItsBottomOne) {
 TEST_F(AltimeterPicture, UnpoweredShowsTheBareFaceDayAndNight) {
     for (const bool night : {false, true}) {
         const Picture p = draw({{PANEL_POWER, 0}, {ALTITUDE, 850}, {VERTICAL_SPEED, 10}}, {.night = night});
-        const Picture::Rgba corner = p.at(0, 0);
+        const Rgba corner = p.at(0, 0);
         int differ = 0;
         for (int y = 0; y < p.height(); ++y) {
             for (int x = 0; x < p.width(); ++x) {
-                const Picture::Rgba q = p.at(x, y);
+                const Rgba q = p.at(x, y);
                 differ += q.r != corner.r || q.g != corner.g || q.b != corner.b || q.a != corner.a;
             }
         }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <numbers>
@@ -22,6 +21,7 @@
 #include "host/render/renderer.h"
 #include "host/resources.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -218,35 +218,19 @@ TEST_F(BackupAirspeed, MachCaptionIsTheLetterWithItsSpacesAndAnUnseenZero) {
 // ---------------------------------------------------------------------------
 // Pictures: the pointer meets the printed number
 
-class Picture {
-public:
-    explicit Picture(cairo_surface_t* s) : s_(s) { cairo_surface_flush(s_); }
-    ~Picture() { cairo_surface_destroy(s_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+using harness::Picture;
+using harness::Rgba;
 
-    struct Rgb {
-        int r, g, b;
-    };
-    Rgb at(double x, double y) const {
-        const int ix = int(std::floor(x)), iy = int(std::floor(y));
-        const unsigned char* row = cairo_image_surface_get_data(s_) + std::size_t(iy) * cairo_image_surface_get_stride(s_);
-        std::uint32_t v;
-        std::memcpy(&v, row + std::size_t(ix) * 4, 4);
-        return {int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)};
-    }
-    bool white(double x, double y) const {
-        const Rgb p = at(x, y);
-        return p.r > 200 && p.g > 200 && p.b > 200;
-    }
-    bool green(double x, double y) const {
-        const Rgb p = at(x, y);
-        return p.g > 150 && p.r < 120 && p.b < 140;
-    }
-
-private:
-    cairo_surface_t* s_;
-};
+// The pixel that holds the point (x, y).
+Rgba pixel(const Picture& p, double x, double y) { return p.at(int(std::floor(x)), int(std::floor(y))); }
+bool white(const Picture& p, double x, double y) {
+    const Rgba c = pixel(p, x, y);
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+bool green(const Picture& p, double x, double y) {
+    const Rgba c = pixel(p, x, y);
+    return c.g > 150 && c.r < 120 && c.b < 140;
+}
 
 class BackupAirspeedPicture : public BackupAirspeed {
 protected:
@@ -279,15 +263,15 @@ TEST_F(BackupAirspeedPicture, PointerTipMeetsTheNumberedTick) {
         const double a = direction(v);
         for (const double r : {100.0, 120.0}) {
             const auto [x, y] = along(a, r);
-            EXPECT_TRUE(p.green(x, y)) << "pointer at radius " << r << ": " << x << "," << y;
+            EXPECT_TRUE(green(p, x, y)) << "pointer at radius " << r << ": " << x << "," << y;
         }
         for (const double r : {130.0, 135.0, 141.0}) {
             const auto [x, y] = along(a, r);
-            EXPECT_TRUE(p.white(x, y)) << "tick at radius " << r << ": " << x << "," << y;
+            EXPECT_TRUE(white(p, x, y)) << "tick at radius " << r << ": " << x << "," << y;
         }
         for (const double side : {-4.0, 4.0}) {
             const auto [x, y] = along(a, 129, side);
-            EXPECT_FALSE(p.white(x, y)) << "beside the tick at " << x << "," << y;
+            EXPECT_FALSE(white(p, x, y)) << "beside the tick at " << x << "," << y;
         }
     }
 }
@@ -303,7 +287,7 @@ TEST_F(BackupAirspeedPicture, PointerStopsAtTheScalesEnds) {
         show({{AIRSPEED, c.airspeed}});
         const Picture p = draw();
         const auto [x, y] = along(direction(c.shown_at), 120);
-        EXPECT_TRUE(p.green(x, y)) << x << "," << y;
+        EXPECT_TRUE(green(p, x, y)) << x << "," << y;
     }
     const double top = direction(60), at_zero = direction(0), at_forty = direction(40);
     EXPECT_NEAR(top, -std::numbers::pi / 2, 1e-9);
@@ -317,10 +301,10 @@ TEST_F(BackupAirspeedPicture, ReferenceMarkersSitOnTheScaleEdge) {
     show({{AIRSPEED, 0}});
     const Picture p = draw();
     const auto [rx, ry] = along(direction(110), 135);
-    const Picture::Rgb red = p.at(rx, ry);
+    const Rgba red = pixel(p, rx, ry);
     EXPECT_TRUE(red.r > 200 && red.g < 80 && red.b < 80) << red.r << "," << red.g << "," << red.b;
     const auto [bx, by] = along(direction(185), 135);
-    const Picture::Rgb blue = p.at(bx, by);
+    const Rgba blue = pixel(p, bx, by);
     EXPECT_TRUE(blue.b > 200 && blue.r < 80) << blue.r << "," << blue.g << "," << blue.b;
 }
 
@@ -357,7 +341,7 @@ TEST_F(BackupAirspeedPicture, UnpoweredShowsOnlyTheBezel) {
     const Picture p = draw();
     for (int y = 20; y < 320; y += 4) {
         for (int x = 20; x < 320; x += 4) {
-            const Picture::Rgb c = p.at(x, y);
+            const Rgba c = p.at(x, y);
             EXPECT_TRUE(c.r == 2 && c.g == 2 && c.b == 2) << x << "," << y;
         }
     }

@@ -98,29 +98,29 @@ constexpr Bar tank_middle_bar{at<FUEL_TANK_MIDDLE>, 0, 1500};
 constexpr Bar tank_right_bar{at<FUEL_TANK_RIGHT>, 0, 1500};
 
 // Captions, each with the spaces that push its trailing number out of sight.
-constexpr auto n1_caption = caption<191>("N1");
-constexpr auto itt_caption = caption<165>("ITT");
-constexpr auto n2_caption = caption<183>("N2");
-constexpr auto egt_caption = caption<179>("EGT");
-constexpr auto oil_temperature_caption = caption<176>("OIL \xB0" "C");  // 0xB0: the degree sign
-constexpr auto oil_pressure_caption = caption<165>("OIL PR");
-constexpr auto generator_voltage_caption = caption<164>("GEN VOLT");
-constexpr auto generator_current_caption = caption<123>("GEN AMPS");
-constexpr auto hydraulic_pressure_caption = caption<207>("HYDR. PR");
-constexpr auto fuel_flow_caption = caption<119>("FUEL PPH");
-constexpr auto range_caption = caption<161>("RANGE");
-constexpr auto hours_caption = caption<185>("HR");
-constexpr auto km_caption = caption<183>("KM");
-constexpr auto nm_caption = caption<139>("NM");
-constexpr auto quantity_caption = caption<139>("QUANT. GAL");
-constexpr auto spoiler_flaps_caption = caption<90>("SPOILER  FLAPS");
-constexpr auto trim_caption = caption<77>("TRIM");
-constexpr auto elevator_caption = caption<83>("ELEV.\xB0");
-constexpr auto rudder_caption = caption<84>("RUDD.\xB0");
-constexpr auto aileron_caption = caption<89>("AILER.\xB0");
-constexpr auto gear_caption = caption<93>("GEAR");
-constexpr auto battery_caption = caption<85>("BATT V.");
-constexpr auto load_caption = caption<67>("LOAD A.");
+constexpr auto n1_caption = frame::caption<191>("N1");
+constexpr auto itt_caption = frame::caption<165>("ITT");
+constexpr auto n2_caption = frame::caption<183>("N2");
+constexpr auto egt_caption = frame::caption<179>("EGT");
+constexpr auto oil_temperature_caption = frame::caption<176>("OIL \xB0" "C");  // 0xB0: the degree sign
+constexpr auto oil_pressure_caption = frame::caption<165>("OIL PR");
+constexpr auto generator_voltage_caption = frame::caption<164>("GEN VOLT");
+constexpr auto generator_current_caption = frame::caption<123>("GEN AMPS");
+constexpr auto hydraulic_pressure_caption = frame::caption<207>("HYDR. PR");
+constexpr auto fuel_flow_caption = frame::caption<119>("FUEL PPH");
+constexpr auto range_caption = frame::caption<161>("RANGE");
+constexpr auto hours_caption = frame::caption<185>("HR");
+constexpr auto km_caption = frame::caption<183>("KM");
+constexpr auto nm_caption = frame::caption<139>("NM");
+constexpr auto quantity_caption = frame::caption<139>("QUANT. GAL");
+constexpr auto spoiler_flaps_caption = frame::caption<90>("SPOILER  FLAPS");
+constexpr auto trim_caption = frame::caption<77>("TRIM");
+constexpr auto elevator_caption = frame::caption<83>("ELEV.\xB0");
+constexpr auto rudder_caption = frame::caption<84>("RUDD.\xB0");
+constexpr auto aileron_caption = frame::caption<89>("AILER.\xB0");
+constexpr auto gear_caption = frame::caption<93>("GEAR");
+constexpr auto battery_caption = frame::caption<85>("BATT V.");
+constexpr auto load_caption = frame::caption<67>("LOAD A.");
 
 // The overlay shows its art (image 0) while powered and a 6 x 6 black square
 // (image 1) otherwise; it is never hidden.

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <numbers>
@@ -22,6 +21,7 @@
 #include "host/render/renderer.h"
 #include "host/resources.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -545,34 +545,11 @@ TEST_F(Eicas, CaptionsCarryTheirSpacesAndAnUnseenZero) {
 // ---------------------------------------------------------------------------
 // Pictures: the fixed marks sit where the moving parts go
 
-// A rendered picture of the display, read back pixel by pixel.
-class Picture {
-public:
-    explicit Picture(cairo_surface_t* s) : s_(s) { cairo_surface_flush(s_); }
-    ~Picture() { cairo_surface_destroy(s_); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+using harness::Picture;
+using harness::Rgba;
 
-    // Drawn and bright: a mark, a bar's white, a pointer.
-    bool lit(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(s_) + std::size_t(y) * cairo_image_surface_get_stride(s_);
-        std::uint32_t v;
-        std::memcpy(&v, row + std::size_t(x) * 4, 4);
-        const int a = v >> 24;
-        const int brightest = std::max({(v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF});
-        return a > 128 && brightest * 255 / std::max(a, 1) > 100;
-    }
-    std::vector<int> lit_rows(int x, int from, int to) const {
-        std::vector<int> rows;
-        for (int y = from; y <= to; ++y) {
-            if (lit(x, y)) rows.push_back(y);
-        }
-        return rows;
-    }
-
-private:
-    cairo_surface_t* s_;
-};
+// Drawn and bright: a mark, a bar's white, a pointer.
+bool lit(const Rgba& p) { return p.a > 128 && std::max({p.r, p.g, p.b}) > 100; }
 
 class EicasPicture : public Eicas {
 protected:
@@ -625,13 +602,13 @@ TEST_F(EicasPicture, PointersAndBarsMeetTheirScaleMarks) {
     for (const Alignment& c : cases) {
         SCOPED_TRACE(c.what);
         const Picture picture = draw(c.tokens);
-        const std::vector<int> rows = picture.lit_rows(c.column, c.rows.first, c.rows.second);
+        const std::vector<int> rows = picture.rows(c.column, c.rows.first, c.rows.second, lit);
         if (c.part == Part::none) {
             EXPECT_TRUE(rows.empty()) << rows.size() << " rows lit";
         } else {
             ASSERT_FALSE(rows.empty());
             const int at = c.part == Part::pointer ? rows.back() - 6 : c.part == Part::white_top ? rows.front() : rows.back();
-            const std::vector<int> marks = picture.lit_rows(c.mark_column, at - 3, at + 3);
+            const std::vector<int> marks = picture.rows(c.mark_column, at - 3, at + 3, lit);
             ASSERT_FALSE(marks.empty()) << "no mark near row " << at;
             const int nearest = *std::min_element(marks.begin(), marks.end(),
                                                   [&](int a, int b) { return std::abs(a - at) < std::abs(b - at); });

@@ -43,10 +43,10 @@ FLOAT64 FSAPI overlay(PELEMENT_ICON element) {
     return frame::powered() ? 1 : 0;
 }
 
-constexpr auto spoiler_flaps_caption = caption<91>("SPOILER  FLAPS");
-constexpr auto trim_caption = caption<137>("TRIM");
-constexpr auto elevator_caption = caption<161>("ELEV.\xB0");  // 0xB0: the degree sign
-constexpr auto gear_caption = caption<108>("GEAR");
+constexpr auto spoiler_flaps_caption = frame::caption<91>("SPOILER  FLAPS");
+constexpr auto trim_caption = frame::caption<137>("TRIM");
+constexpr auto elevator_caption = frame::caption<161>("ELEV.\xB0");  // 0xB0: the degree sign
+constexpr auto gear_caption = frame::caption<108>("GEAR");
 
 // ---------------------------------------------------------------------------
 // Element chain, in draw order. The spoiler and flap block sits 495 pixels

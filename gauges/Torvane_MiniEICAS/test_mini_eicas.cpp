@@ -3,6 +3,7 @@
 // indications as that display's right-hand column after every update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "host/describe.h"
 #include "host/render/renderer.h"
 #include "tests/harness.h"
+#include "tests/picture.h"
 
 namespace {
 
@@ -228,15 +230,6 @@ TEST(BothEicasDisplays, DrawTheSpoilerAndFlapBlockAlike) {
     const std::string names[] = {"Torvane_EICAS", "Torvane_MiniEICAS"};
     const auto gauges = host.load(names);
     host::render::Renderer renderer;
-    auto pixels = [&](const host::Gauge& gauge) {
-        cairo_surface_t* s = renderer.picture(gauge);
-        cairo_surface_flush(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        std::vector<unsigned char> data(cairo_image_surface_get_data(s),
-                                        cairo_image_surface_get_data(s) + std::size_t(stride) * cairo_image_surface_get_height(s));
-        cairo_surface_destroy(s);
-        return std::pair{data, stride};
-    };
     const Tokens states[] = {
         {{PANEL_POWER, 1},
          {SPOILER_LEVER, 0},
@@ -250,18 +243,16 @@ TEST(BothEicasDisplays, DrawTheSpoilerAndFlapBlockAlike) {
     for (std::size_t k = 0; k < std::size(states); ++k) {
         for (const auto& [token, value] : states[k]) host.sim().set(token, value);
         host.frame();
-        const auto [eicas, eicas_stride] = pixels(*gauges[0]);
-        const auto [mini, mini_stride] = pixels(*gauges[1]);
+        const harness::Picture eicas(renderer.picture(*gauges[0]));
+        const harness::Picture mini(renderer.picture(*gauges[1]));
         // Each module's palette is its own, so the edges of the same marks may
         // be quantized a shade apart.
         const int tolerance = 8;
         int differing = 0;
         for (int y = 61; y < 141; ++y) {
             for (int x = 2; x < 159; ++x) {
-                const unsigned char* a = &eicas[std::size_t(y) * eicas_stride + (x + 495) * 4];
-                const unsigned char* b = &mini[std::size_t(y) * mini_stride + x * 4];
-                int most = 0;
-                for (int ch = 0; ch < 4; ++ch) most = std::max(most, std::abs(a[ch] - b[ch]));
+                const harness::Rgba a = eicas.stored(x + 495, y), b = mini.stored(x, y);
+                const int most = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
                 differing += most > tolerance;
             }
         }
