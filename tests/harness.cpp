@@ -56,4 +56,14 @@ std::string text_of(const host::Gauge& gauge, std::size_t draw_index) {
 int sound_refs() { return host::probe_sound().refs.value_or(-1); }
 unsigned terminate_calls() { return host::probe_sound().terminate_calls; }
 
+ModuleBitmaps::ModuleBitmaps(const std::string& name) {
+    const host::Module module(gauges_dir(), name, nullptr);
+    for (host::Bitmap& b : host::read_bitmaps(module)) bitmaps_.emplace(b.id, std::move(b));
+}
+
+Rgb pixel(const host::Bitmap& bitmap, int x, int y) {
+    const std::uint8_t* p = &bitmap.rgb[(std::size_t(y) * bitmap.width + x) * 3];
+    return {p[0], p[1], p[2]};
+}
+
 }  // namespace harness

@@ -3,11 +3,14 @@
 // observer that records what the host reports.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/resources.h"
 
 namespace harness {
 
@@ -72,5 +75,20 @@ std::string text_of(const host::Gauge& gauge, std::size_t draw_index);
 // References held on the sound library and its TerminateSounds calls so far.
 int sound_refs();
 unsigned terminate_calls();
+
+// The bitmaps a built module carries, by id, read as the host reads them:
+// what art tests look at without drawing a frame.
+class ModuleBitmaps {
+public:
+    explicit ModuleBitmaps(const std::string& name);
+    const host::Bitmap& at(unsigned id) const { return bitmaps_.at(id); }
+
+private:
+    std::map<unsigned, host::Bitmap> bitmaps_;
+};
+
+using Rgb = std::array<int, 3>;
+// One pixel of a decoded bitmap.
+Rgb pixel(const host::Bitmap& bitmap, int x, int y);
 
 }  // namespace harness

@@ -503,21 +503,12 @@ TEST_F(Hsi, ClickAreaIsItsBoxForSingleClicksOnly) {
 
 class HsiArt : public ::testing::Test {
 protected:
-    HsiArt() : module_(harness::gauges_dir(), kName, nullptr) {
-        for (host::Bitmap& b : host::read_bitmaps(module_)) bitmaps_.emplace(b.id, std::move(b));
-    }
-
-    using Rgb = std::array<int, 3>;
-    Rgb pixel(unsigned id, int x, int y) const {
-        const host::Bitmap& b = bitmaps_.at(id);
-        const std::uint8_t* p = &b.rgb[(std::size_t(y) * b.width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
+    using Rgb = harness::Rgb;
+    Rgb pixel(unsigned id, int x, int y) const { return harness::pixel(bitmaps_.at(id), x, y); }
     const host::Bitmap& bitmap(unsigned id) const { return bitmaps_.at(id); }
 
 private:
-    host::Module module_;
-    std::map<unsigned, host::Bitmap> bitmaps_;
+    harness::ModuleBitmaps bitmaps_{kName};
 };
 
 // The windows are exactly the disc of radius 69 about (285.5, 164.5) in the

@@ -164,15 +164,8 @@ TEST(AutopilotRecords, DescribeMatchesThePanelTables) {
 
 class AutopilotArt : public ::testing::Test {
 protected:
-    AutopilotArt() : module_(harness::gauges_dir(), kName, nullptr) {
-        for (host::Bitmap& b : host::read_bitmaps(module_)) bitmaps_.emplace(b.id, std::move(b));
-    }
-
-    using Rgb = std::array<int, 3>;
-    static Rgb pixel(const host::Bitmap& b, int x, int y) {
-        const std::uint8_t* p = &b.rgb[(std::size_t(y) * b.width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
+    using Rgb = harness::Rgb;
+    static Rgb pixel(const host::Bitmap& b, int x, int y) { return harness::pixel(b, x, y); }
     const host::Bitmap& bitmap(unsigned id) const { return bitmaps_.at(id); }
 
     // Pixels whose green outshines their red and blue by far: lit lettering.
@@ -199,8 +192,7 @@ protected:
     };
 
 private:
-    host::Module module_;
-    std::map<unsigned, host::Bitmap> bitmaps_;
+    harness::ModuleBitmaps bitmaps_{kName};
 };
 
 TEST_F(AutopilotArt, FaceIsOpaqueWithNearBlackWindowsBehindTheReadouts) {

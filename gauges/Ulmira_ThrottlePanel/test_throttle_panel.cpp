@@ -596,15 +596,8 @@ TEST_F(ThrottlePanelModel, TrimStepsAreTenthsOfADegreeWithinTwentyDegrees) {
 
 class ThrottlePanelArt : public ::testing::Test {
 protected:
-    ThrottlePanelArt() : module_(harness::gauges_dir(), kName, nullptr) {
-        for (host::Bitmap& b : host::read_bitmaps(module_)) bitmaps_.emplace(b.id, std::move(b));
-    }
-
-    using Rgb = std::array<int, 3>;
-    static Rgb pixel(const host::Bitmap& b, int x, int y) {
-        const std::uint8_t* p = &b.rgb[(std::size_t(y) * b.width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
+    using Rgb = harness::Rgb;
+    static Rgb pixel(const host::Bitmap& b, int x, int y) { return harness::pixel(b, x, y); }
     const host::Bitmap& bitmap(unsigned id) const { return bitmaps_.at(id); }
 
     static bool white(const Rgb& p) { return p[0] >= 200 && p[1] >= 200 && p[2] >= 200; }
@@ -646,8 +639,7 @@ protected:
     }
 
 private:
-    host::Module module_;
-    std::map<unsigned, host::Bitmap> bitmaps_;
+    harness::ModuleBitmaps bitmaps_{kName};
 };
 
 TEST_F(ThrottlePanelArt, EachKnobSitsBesideItsDetentCaption) {
