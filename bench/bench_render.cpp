@@ -4,13 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <iostream>
-#include <map>
 #include <sstream>
 #include <vector>
 
 #include "host/render/panel.h"
 #include "host/render/renderer.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -95,35 +94,8 @@ void BM_ManyInstances(benchmark::State& state) {
 }
 BENCHMARK(BM_ManyInstances)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions, the median stands for the benchmark.
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto panel = times_.find("BM_PanelFrame"), copy = times_.find("BM_PlainCopyPanelPixels");
-        if (panel != times_.end() && copy != times_.end() && copy->second > 0) {
-            std::cout << "panel frame / plain copy of its pixels: " << panel->second / copy->second << "\n";
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv, {{"panel frame / plain copy of its pixels", "BM_PanelFrame", "BM_PlainCopyPanelPixels"}});
 }

@@ -498,6 +498,62 @@ TEST(PanelPicture, RefusesPicturesBeyondTheLargestSize) {
     EXPECT_EQ(p.height(), 4096);
 }
 
+// A panel pixel maps to the gauge drawn on top there and to the point of it
+// in the gauge's own pixels: windows stack, scaled gauges scale back, and
+// placeholders, the window's ground and the world beyond take no mouse.
+TEST(PanelLayout, MapsAPanelPixelToTheGaugeOnTopAndItsOwnPoint) {
+    ModuleDir dir({"Test_Frame"});
+    // Test_Frame is 340 x 200.
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=500,400\n"
+                                "gauge00=Test_Frame, 50, 40\ngauge01=Not_Built, 0, 260, 80, 90\n"
+                                "gauge02=Test_Frame, 0, 0, 85, 50\n"
+                                "[Window01]\nsize_mm=120,100\ngauge00=Test_Frame, 20, 10\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host::render::Renderer renderer;
+    const host::render::PanelLayout layout = host::render::layout_panel(renderer, host, panel, notices);
+    ASSERT_EQ(layout.placements.size(), 4u);
+    EXPECT_EQ(layout.width, 500);
+    EXPECT_EQ(layout.height, 500);
+    EXPECT_EQ(layout.placements[3].y, 410) << "the second window lies below the first";
+    const host::Gauge* first = host.find("Test_Frame", 1);
+    const host::Gauge* quarter = host.find("Test_Frame", 2);
+    const host::Gauge* below = host.find("Test_Frame", 3);
+    const struct {
+        int x, y;
+        const host::Gauge* gauge;
+        SINT32 gx, gy;
+        const char* why;
+    } cases[] = {
+        {100, 40, first, 50, 0, "a gauge at its own size"},
+        {389, 239, first, 339, 199, "its last pixel"},
+        {390, 100, nullptr, 0, 0, "just beyond it"},
+        {50, 40, quarter, 200, 160, "the gauge drawn later is on top, scaled back to its own pixels"},
+        {84, 49, quarter, 336, 196, "the scaled gauge's last pixel"},
+        {10, 300, nullptr, 0, 0, "a placeholder takes no mouse"},
+        {25, 405, nullptr, 0, 0, "the second window's ground"},
+        {20, 410, below, 0, 0, "a gauge in the second window"},
+        {119, 499, below, 99, 89, "cut at its window's edges"},
+        {120, 420, nullptr, 0, 0, "not beyond them"},
+        {-1, 0, nullptr, 0, 0, "left of the picture"},
+        {50, 500, nullptr, 0, 0, "below the picture"},
+        {INT32_MIN, INT32_MAX, nullptr, 0, 0, "far outside"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<host::render::PanelHit> hit = host::render::gauge_at(layout, c.x, c.y);
+        if (c.gauge == nullptr) {
+            EXPECT_FALSE(hit.has_value()) << c.why;
+            continue;
+        }
+        ASSERT_TRUE(hit.has_value()) << c.why;
+        EXPECT_EQ(hit->gauge, c.gauge) << c.why;
+        EXPECT_EQ(hit->at.x, c.gx) << c.why;
+        EXPECT_EQ(hit->at.y, c.gy) << c.why;
+    }
+}
+
 TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     ModuleDir dir({"Test_Frame"});
     dir.write_file("panel.cfg", "[Window00]\nsize_mm=300,400\nbackground_color=10,20,30\n"

@@ -71,37 +71,41 @@ double lit(int channel, const Options& options) {
 
 }  // namespace
 
-cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, const Options& options,
-                            std::ostream& notices) {
-    struct Placed {
-        const PanelWindow* window;
-        const PanelGauge* entry;
-        Gauge* gauge;  // null: not drawn, a placeholder in its place
-        Size size;     // the gauge's own size; a placeholder's as shown
-    };
-    std::vector<Placed> placed;
+int Placement::shown_width() const {
+    return std::max(0, int(std::lround(size.width * scale_x)));
+}
+int Placement::shown_height() const {
+    return std::max(0, int(std::lround(size.height * scale_y)));
+}
+
+PanelLayout layout_panel(Renderer& renderer, Host& host, const Panel& panel, std::ostream& notices,
+                         std::vector<cairo_surface_t*>* backgrounds) {
+    PanelLayout layout;
     std::map<std::string, int> seen;
-    std::vector<std::pair<int, int>> window_sizes;
-    std::vector<cairo_surface_t*> backgrounds;
+    std::vector<cairo_surface_t*> pictures;
     struct Release {
         std::vector<cairo_surface_t*>& surfaces;
+        bool keep = false;
         ~Release() {
+            if (keep) return;
             for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
         }
-    } release{backgrounds};
+    } release{pictures};
 
     // Wide arithmetic: places and sizes each lie within the largest picture,
     // their sums need not.
     std::int64_t total_width = 1, total_height = 0;
-    for (const PanelWindow& w : panel.windows) {
+    for (std::size_t i = 0; i < panel.windows.size(); ++i) {
+        const PanelWindow& w = panel.windows[i];
         std::int64_t width = w.width, height = w.height;
         cairo_surface_t* background = w.file.empty() ? nullptr : background_picture(w.file);
-        backgrounds.push_back(background);
+        pictures.push_back(background);
         if (background != nullptr) {
             // Without a size of its own the window is its bitmap's.
             if (w.width == 0) width = std::max<std::int64_t>(width, cairo_image_surface_get_width(background));
             if (w.height == 0) height = std::max<std::int64_t>(height, cairo_image_surface_get_height(background));
         }
+        const std::size_t first = layout.placements.size();
         for (const PanelGauge& g : w.gauges) {
             const std::optional<std::string> module = find_module(host.gauges_dir(), g);
             Gauge* gauge = module ? host.find(*module, ++seen[*module]) : nullptr;
@@ -110,13 +114,14 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
                 notices << missing_notice(host.gauges_dir(), panel, g);
                 if (g.width > 0) own = {g.width, g.height};
             }
-            placed.push_back({&w, &g, gauge, own});
+            const bool scaled = gauge != nullptr && g.width > 0 && own.width > 0 && own.height > 0;
+            const double sx = scaled ? double(g.width) / own.width : 1;
+            const double sy = scaled ? double(g.height) / own.height : 1;
+            layout.placements.push_back({i, &g, gauge, own, g.x, g.y, sx, sy});
             if (own.width <= 0 || own.height <= 0) continue;
             // A window without a size reaches as far as its gauges draw,
             // overhang included, at the size each is shown.
             const Bounds reach = gauge != nullptr ? renderer.bounds(*gauge) : Bounds{0, 0, own.width, own.height};
-            const double sx = g.width > 0 ? double(g.width) / own.width : 1;
-            const double sy = g.width > 0 ? double(g.height) / own.height : 1;
             if (w.width == 0) {
                 width = std::max<std::int64_t>(width, g.x + std::int64_t(std::ceil((reach.x + reach.width) * sx)));
             }
@@ -126,6 +131,8 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
         }
         width = std::max<std::int64_t>(width, 1);
         height = std::max<std::int64_t>(height, 1);
+        for (std::size_t k = first; k < layout.placements.size(); ++k) layout.placements[k].y += int(total_height);
+        layout.windows.push_back({int(total_height), int(width), int(height)});
         total_width = std::max(total_width, width);
         total_height += height;
         if (total_width > kMaxPictureSide || total_height > kMaxPictureSide ||
@@ -135,20 +142,54 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
                             std::to_string(kMaxPicturePixels) + " pixels in all (" + w.section + " reaches " +
                             std::to_string(total_width) + " x " + std::to_string(total_height) + ")");
         }
-        window_sizes.emplace_back(int(width), int(height));
     }
+    layout.width = int(total_width);
+    layout.height = std::max(int(total_height), 1);
+    if (backgrounds != nullptr) {
+        *backgrounds = pictures;
+        release.keep = true;
+    }
+    return layout;
+}
 
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(total_width), std::max(int(total_height), 1));
+std::optional<PanelHit> gauge_at(const PanelLayout& layout, int x, int y) {
+    for (std::size_t i = layout.placements.size(); i-- > 0;) {
+        const Placement& p = layout.placements[i];
+        if (p.gauge == nullptr) continue;
+        const std::int64_t dx = std::int64_t(x) - p.x, dy = std::int64_t(y) - p.y;
+        if (dx < 0 || dy < 0 || dx >= p.shown_width() || dy >= p.shown_height()) continue;
+        // The window clips what lies below its edge.
+        const PanelLayout::Window& w = layout.windows[p.window];
+        if (x >= w.width || y >= w.top + w.height) continue;
+        const auto own = [](std::int64_t d, double scale, int side) {
+            return std::clamp<std::int64_t>(std::int64_t(std::floor(double(d) / scale)), 0, side - 1);
+        };
+        return PanelHit{i, p.gauge,
+                        PIXPOINT{SINT32(own(dx, p.scale_x, p.size.width)), SINT32(own(dy, p.scale_y, p.size.height))}};
+    }
+    return std::nullopt;
+}
+
+cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, const Options& options,
+                            std::ostream& notices) {
+    std::vector<cairo_surface_t*> backgrounds;
+    const PanelLayout layout = layout_panel(renderer, host, panel, notices, &backgrounds);
+    struct Release {
+        std::vector<cairo_surface_t*>& surfaces;
+        ~Release() {
+            for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
+        }
+    } release{backgrounds};
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         throw HostError("cannot make a picture of " + panel.file.string());
     }
     cairo_t* cr = cairo_create(surface);
-    int top = 0;
     for (std::size_t i = 0; i < panel.windows.size(); ++i) {
         const PanelWindow& w = panel.windows[i];
-        const auto [width, height] = window_sizes[i];
+        const auto [top, width, height] = layout.windows[i];
         // A gauge draws over its neighbours where it reaches beyond its
         // background, but not beyond its window.
         cairo_save(cr);
@@ -182,18 +223,16 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
             cairo_paint(cr);
             cairo_restore(cr);
         }
-        for (const Placed& p : placed) {
-            if (p.window != &w || p.size.width <= 0 || p.size.height <= 0) continue;
+        for (const Placement& p : layout.placements) {
+            if (p.window != i || p.size.width <= 0 || p.size.height <= 0) continue;
             cairo_save(cr);
-            cairo_translate(cr, p.entry->x, top + p.entry->y);
+            cairo_translate(cr, p.x, p.y);
             if (p.gauge == nullptr) {
                 draw_placeholder(cr, p.entry->module, p.size.width, p.size.height, options);
                 cairo_restore(cr);
                 continue;
             }
-            if (p.entry->width > 0) {
-                cairo_scale(cr, double(p.entry->width) / p.size.width, double(p.entry->height) / p.size.height);
-            }
+            cairo_scale(cr, p.scale_x, p.scale_y);
             try {
                 renderer.draw(cr, *p.gauge, options);
             } catch (...) {
@@ -204,7 +243,6 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
             cairo_restore(cr);
         }
         cairo_restore(cr);
-        top += height;
     }
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
