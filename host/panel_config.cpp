@@ -60,8 +60,21 @@ Panel read_panel(const std::filesystem::path& file) {
     if (std::filesystem::is_directory(file, ec)) {
         throw HostError("cannot read panel configuration " + file.string() + ": it is a directory");
     }
-    std::ifstream in(file);
-    if (!in) throw HostError("cannot read panel configuration " + file.string());
+    std::ifstream source(file, std::ios::binary);
+    if (!source) throw HostError("cannot read panel configuration " + file.string());
+    // Read with a bound: a path naming a device or a runaway file must not
+    // take all memory before it is refused.
+    std::string text;
+    char chunk[1 << 16];
+    while (text.size() <= kMaxPanelFileBytes && source.read(chunk, sizeof chunk).gcount() > 0) {
+        text.append(chunk, std::size_t(source.gcount()));
+    }
+    if (source.bad()) throw HostError("cannot read panel configuration " + file.string());
+    if (text.size() > kMaxPanelFileBytes) {
+        throw HostError("cannot read panel configuration " + file.string() + ": longer than " +
+                        std::to_string(kMaxPanelFileBytes >> 20) + " MiB");
+    }
+    std::istringstream in(std::move(text));
     Panel panel;
     panel.file = file;
     PanelWindow* window = nullptr;

@@ -28,6 +28,8 @@ namespace host {
 // The largest side of a picture the host draws, a panel's or a gauge's, in
 // pixels; a panel's windows and places lie within it.
 inline constexpr int kMaxPictureSide = 16384;
+// The longest panel configuration read; real ones are a few kilobytes.
+inline constexpr std::size_t kMaxPanelFileBytes = 4u << 20;
 // The most pixels of one picture (256 MiB at four bytes a pixel).
 inline constexpr std::int64_t kMaxPicturePixels = std::int64_t(1) << 26;
 

@@ -450,10 +450,25 @@ TEST(PanelPicture, DrawsTheWindowBitmapUnderTheGauges) {
     }
 }
 
-TEST(PanelConfig, APathThatIsNoFileIsAnError) {
+TEST(PanelConfig, APathThatIsNoFileOrTooLongIsAnError) {
     ModuleDir dir({});
     for (const auto& path : {dir.path(), dir.path() / "absent.cfg"}) {
         EXPECT_THROW(host::read_panel(path), host::HostError) << path;
+    }
+    // A device that never ends, and a file one byte too long, are refused
+    // once the bound is read; the longest file allowed is read.
+    std::string longest = "[Window00]\ngauge00=Test_Frame, 1, 2\n";
+    longest.append(host::kMaxPanelFileBytes - longest.size(), '\n');
+    dir.write_file("longest.cfg", longest);
+    EXPECT_EQ(host::read_panel(dir.path() / "longest.cfg").windows.at(0).gauges.size(), 1u);
+    dir.write_file("long.cfg", longest + "\n");
+    for (const std::filesystem::path& path : {dir.path() / "long.cfg", std::filesystem::path("/dev/zero")}) {
+        try {
+            host::read_panel(path);
+            ADD_FAILURE() << "read " << path;
+        } catch (const host::HostError& e) {
+            EXPECT_NE(std::string(e.what()).find("longer than 4 MiB"), std::string::npos) << e.what();
+        }
     }
 }
 
