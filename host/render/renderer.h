@@ -59,6 +59,9 @@ public:
     cairo_surface_t* image(std::uint32_t id) const;
     cairo_surface_t* window_mask(std::uint32_t id) const;
     cairo_surface_t* window_art(std::uint32_t id) const;
+    // The image as the dimmed panel lighting shows it, made on first use:
+    // what an unlit element's picture becomes, computed once per bitmap.
+    cairo_surface_t* dimmed(std::uint32_t id) const;
     const Bitmap* bitmap(std::uint32_t id) const;
     const Ink* ink(std::uint32_t id) const;
 
@@ -69,6 +72,7 @@ private:
         cairo_surface_t* image = nullptr;
         cairo_surface_t* mask = nullptr;
         cairo_surface_t* art = nullptr;
+        mutable cairo_surface_t* dimmed = nullptr;
     };
     const Entry* find(std::uint32_t id) const;
     std::map<std::uint32_t, Entry> entries_;
@@ -104,12 +108,41 @@ public:
     // HostError when Cairo fails to draw.
     void draw(cairo_t* cr, const Gauge& gauge, const Options& options = {});
 
+    // The same, for a caller that knows the device rectangle a group pushed
+    // on `cr` would cover (a panel's window): the dimmed elements of a night
+    // picture are then drawn through a scratch picture of that placement and
+    // size, kept between calls, touching only the pixels each element
+    // reaches. The picture is the same either way.
+    void draw(cairo_t* cr, const Gauge& gauge, const Options& options, const Bounds& group);
+
+    // Where, in the device pixels of a context with matrix `to_device`, any
+    // drawing of the gauge for the values its last frame left can touch: its
+    // background's rectangle joined with every shown element's whole bitmap
+    // (not only its ink) as placed, a pixel wider all round. Unlike bounds()
+    // it is not limited to the overhang; it is cut to the rectangle `within`.
+    Bounds reach(const Gauge& gauge, const cairo_matrix_t& to_device, const Bounds& within);
+
     // A picture of the gauge alone, transparent where nothing is drawn. It
     // covers bounds(gauge): its top-left pixel is that rectangle's (x, y),
     // which is (0, 0) unless an element lies above or left of the gauge.
     cairo_surface_t* picture(const Gauge& gauge, const Options& options = {});
 
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
 private:
+    // Draws an element that the dimmed lighting darkens.
+    void draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state,
+                     const Bounds& group);
+
+    // A picture covering `group`, for the dimmed elements: made once for a
+    // group's place and size.
+    cairo_surface_t* scratch_ = nullptr;
+    cairo_t* scratch_cr_ = nullptr;
+    Bounds scratch_group_;
+
     // By module file: a module unloaded and loaded again may come back at
     // another address, or another module at the same one.
     std::map<std::filesystem::path, std::unique_ptr<ModuleImages>> images_;
