@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -170,8 +171,13 @@ double strip_offset(double value, double min, double max, int strip_extent, int 
 // The caller destroys it.
 cairo_surface_t* image_surface(const Bitmap& bitmap);
 
-// Writes a surface as PNG; throws HostError on failure.
+// Writes an image surface as PNG, compressed quickly (pictures to look at,
+// not to keep small): the pixels read back are those Cairo's own writer
+// gives. Throws HostError on failure.
 void write_png(cairo_surface_t* surface, const std::filesystem::path& file);
+// The same to an open stream (standard output), flushed; `name` says what
+// it is in the error.
+void write_png(cairo_surface_t* surface, std::FILE* out, const std::string& name);
 
 // The font the host draws a string element's face and weight with, and how
 // it fits the box. By default the box height is the text's cell height
