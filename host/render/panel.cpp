@@ -186,14 +186,6 @@ bool same_state(const ElementState& a, const ElementState& b) {
            a.shown_text() == b.shown_text();
 }
 
-bool same_states(const std::vector<ElementState>& a, const std::vector<ElementState>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!same_state(a[i], b[i])) return false;
-    }
-    return true;
-}
-
 Bounds window_bounds(const PanelLayout& layout, std::size_t window) {
     const PanelLayout::Window& w = layout.windows[window];
     return {0, w.top, w.width, w.height};
@@ -336,26 +328,17 @@ void PanelPainter::compose_ground(const Options& options) {
     cairo_surface_flush(ground_);
 }
 
-// Where a placement's drawing can touch in the panel's picture, within its
-// window, for the states its gauge holds now.
-Bounds PanelPainter::reach_of(const Placement& p) {
-    const Bounds window = window_bounds(layout_, p.window);
-    if (p.size.width <= 0 || p.size.height <= 0) return {};
-    if (p.gauge == nullptr) {
-        const int x1 = std::max(p.x, window.x), y1 = std::max(p.y, window.y);
-        const int x2 = int(std::min<std::int64_t>(std::int64_t(p.x) + p.size.width, window.x + window.width));
-        const int y2 = int(std::min<std::int64_t>(std::int64_t(p.y) + p.size.height, window.y + window.height));
-        return x2 > x1 && y2 > y1 ? Bounds{x1, y1, x2 - x1, y2 - y1} : Bounds{};
-    }
+cairo_matrix_t PanelPainter::to_panel(const Placement& p) const {
     cairo_matrix_t m;
     cairo_matrix_init_translate(&m, p.x, p.y);
     cairo_matrix_scale(&m, p.scale_x, p.scale_y);
-    return renderer_.reach(*p.gauge, m, window);
+    return m;
 }
 
 const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostream& notices) {
     changed_.clear();
     drawn_ = 0;
+    changed_gauges_ = 0;
     if (surface_ == nullptr || live_set_changed()) {
         make_layout(notices);
     } else if (sizeless_) {
@@ -374,11 +357,15 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         cairo_restore(cr_);
     }
 
-    // What changed, and where it was and is now.
-    const std::size_t n = layout_.placements.size();
-    std::vector<char> redraw(n, afresh ? 1 : 0);
-    std::vector<Bounds> reach(n);
     std::vector<cairo_region_t*> dirty(layout_.windows.size(), nullptr);
+    struct Release {
+        std::vector<cairo_region_t*>& regions;
+        ~Release() {
+            for (cairo_region_t* r : regions) {
+                if (r != nullptr) cairo_region_destroy(r);
+            }
+        }
+    } release{dirty};
     for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
         dirty[i] = cairo_region_create();
         if (afresh) {
@@ -387,41 +374,77 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             cairo_region_union_rectangle(dirty[i], &r);
         }
     }
-    struct Release {
-        std::vector<cairo_region_t*>& regions;
-        ~Release() {
-            for (cairo_region_t* r : regions) cairo_region_destroy(r);
-        }
-    } release{dirty};
     const auto add = [&](std::size_t window, const Bounds& b) {
         if (b.empty()) return;
         const cairo_rectangle_int_t r{b.x, b.y, b.width, b.height};
         cairo_region_union_rectangle(dirty[window], &r);
     };
+    const auto overlap = [&](std::size_t window, const Bounds& b) {
+        if (b.empty()) return CAIRO_REGION_OVERLAP_OUT;
+        const cairo_rectangle_int_t r{b.x, b.y, b.width, b.height};
+        return cairo_region_contains_rectangle(dirty[window], &r);
+    };
+
+    // What changed, element by element, and where it was and is now.
+    const std::size_t n = layout_.placements.size();
     for (std::size_t k = 0; k < n; ++k) {
         const Placement& p = layout_.placements[k];
         Drawn& d = drawn_states_[k];
-        const bool same = d.valid && (p.gauge == nullptr || same_states(d.states, p.gauge->elements()));
-        reach[k] = same ? d.reach : reach_of(p);
-        if (same || afresh) continue;
-        redraw[k] = 1;
-        add(p.window, d.reach);
-        add(p.window, reach[k]);
+        const Bounds window = window_bounds(layout_, p.window);
+        if (!d.valid) {
+            // A new layout: where each element reaches now.
+            d.states.clear();
+            if (p.gauge == nullptr) {
+                d.reach.assign(1, {});
+                d.whole.assign(1, 1);
+                if (p.size.width > 0 && p.size.height > 0) {
+                    const int x1 = std::max(p.x, window.x), y1 = std::max(p.y, window.y);
+                    const int x2 = int(std::min<std::int64_t>(std::int64_t(p.x) + p.size.width, window.x + window.width));
+                    const int y2 = int(std::min<std::int64_t>(std::int64_t(p.y) + p.size.height, window.y + window.height));
+                    if (x2 > x1 && y2 > y1) d.reach[0] = {x1, y1, x2 - x1, y2 - y1};
+                }
+            } else {
+                const std::size_t count = p.gauge->elements().size();
+                d.states = p.gauge->elements();
+                d.reach.assign(count, {});
+                d.whole.assign(count, 0);
+                const cairo_matrix_t m = to_panel(p);
+                for (std::size_t e = 0; e < count; ++e) {
+                    if (p.size.width > 0 && p.size.height > 0) d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
+                    d.whole[e] = renderer_.drawn_whole(*p.gauge, e, m);
+                }
+            }
+            d.valid = true;
+            continue;
+        }
+        if (p.gauge == nullptr || p.size.width <= 0 || p.size.height <= 0) continue;
+        const auto& now = p.gauge->elements();
+        const cairo_matrix_t m = to_panel(p);
+        bool changed = false;
+        for (std::size_t e = 0; e < now.size(); ++e) {
+            if (same_state(d.states[e], now[e])) continue;
+            changed = true;
+            add(p.window, d.reach[e]);
+            d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
+            add(p.window, d.reach[e]);
+            d.states[e] = now[e];
+        }
+        if (changed) ++changed_gauges_;
     }
-    // Every gauge reaching where something is drawn again is drawn again
-    // whole, and where it reaches is drawn again too: a picture made of whole
-    // gauges composes exactly as the full picture does.
+    if (afresh) changed_gauges_ = n;
+    // An element Cairo draws differently when cut is drawn whole wherever
+    // any of it is drawn again, and what lies under and over it with it;
+    // anything else may be drawn again in part.
     for (bool grew = !afresh; grew;) {
         grew = false;
         for (std::size_t k = 0; k < n; ++k) {
-            if (redraw[k] || reach[k].empty()) continue;
-            const cairo_rectangle_int_t r{reach[k].x, reach[k].y, reach[k].width, reach[k].height};
-            if (cairo_region_contains_rectangle(dirty[layout_.placements[k].window], &r) == CAIRO_REGION_OVERLAP_OUT) {
-                continue;
+            const Drawn& d = drawn_states_[k];
+            const std::size_t window = layout_.placements[k].window;
+            for (std::size_t e = 0; e < d.reach.size(); ++e) {
+                if (!d.whole[e] || overlap(window, d.reach[e]) != CAIRO_REGION_OVERLAP_PART) continue;
+                add(window, d.reach[e]);
+                grew = true;
             }
-            redraw[k] = 1;
-            add(layout_.placements[k].window, reach[k]);
-            grew = true;
         }
     }
 
@@ -443,16 +466,24 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         const Bounds group = window_bounds(layout_, i);
         for (std::size_t k = 0; k < n; ++k) {
             const Placement& p = layout_.placements[k];
-            if (p.window != i || !redraw[k] || p.size.width <= 0 || p.size.height <= 0) continue;
-            ++drawn_;
+            const Drawn& d = drawn_states_[k];
+            if (p.window != i || p.size.width <= 0 || p.size.height <= 0) continue;
+            bool any = false;
             cairo_save(cr_);
             cairo_translate(cr_, p.x, p.y);
             if (p.gauge == nullptr) {
-                draw_placeholder(cr_, p.entry->module, p.size.width, p.size.height, options);
+                if (overlap(i, d.reach[0]) != CAIRO_REGION_OVERLAP_OUT) {
+                    any = true;
+                    draw_placeholder(cr_, p.entry->module, p.size.width, p.size.height, options);
+                }
             } else {
                 cairo_scale(cr_, p.scale_x, p.scale_y);
                 try {
-                    renderer_.draw(cr_, *p.gauge, options, group);
+                    for (std::size_t e = 0; e < d.reach.size(); ++e) {
+                        if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
+                        any = true;
+                        renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                    }
                 } catch (...) {
                     cairo_restore(cr_);
                     cairo_restore(cr_);
@@ -461,6 +492,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 }
             }
             cairo_restore(cr_);
+            if (any) ++drawn_;
         }
         cairo_restore(cr_);
     }
@@ -471,14 +503,6 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         cr_ = cairo_create(surface_);
         painted_.reset();
         throw HostError("cannot draw " + panel_.file.string() + ": " + cairo_status_to_string(status));
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!redraw[k]) continue;
-        const Placement& p = layout_.placements[k];
-        Drawn& d = drawn_states_[k];
-        if (p.gauge != nullptr) d.states = p.gauge->elements();
-        d.reach = reach[k];
-        d.valid = true;
     }
     painted_ = options;
     cairo_surface_flush(surface_);

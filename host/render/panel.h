@@ -89,19 +89,25 @@ public:
     // The picture, owned by the painter; valid until the next paint.
     cairo_surface_t* picture() const { return surface_; }
     const PanelLayout& layout() const { return layout_; }
-    // How many gauges (and placeholders) the last paint drew.
+    // How many gauges (and placeholders) the last paint drew something of,
+    // and how many of them had changed.
     std::size_t drawn() const { return drawn_; }
+    std::size_t changed() const { return changed_gauges_; }
 
 private:
+    // A placement as last drawn: by element, its state, where it reached
+    // (in the panel's picture, within the window) and whether it is drawn
+    // whole; a placeholder is one such element.
     struct Drawn {
-        std::vector<ElementState> states;  // as last drawn
-        Bounds reach;                      // in the panel's picture, within its window
+        std::vector<ElementState> states;
+        std::vector<Bounds> reach;
+        std::vector<char> whole;
         bool valid = false;
     };
     bool live_set_changed();
     void make_layout(std::ostream& notices);
     void compose_ground(const Options& options);
-    Bounds reach_of(const Placement& p);
+    cairo_matrix_t to_panel(const Placement& p) const;
 
     Renderer& renderer_;
     Host& host_;
@@ -118,6 +124,7 @@ private:
     std::optional<Options> painted_;     // the lighting of the picture; none before the first paint
     std::vector<Bounds> changed_;
     std::size_t drawn_ = 0;
+    std::size_t changed_gauges_ = 0;
 };
 
 // Draws the panel's windows, one below the other, from the gauges live in

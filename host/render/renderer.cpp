@@ -863,7 +863,7 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
         if (state.hidden()) continue;
         const bool dim = !state.bright();
         if (dim) cairo_push_group(cr);
-        draw_element(cr, imgs, chain[i].header, state);
+        host::render::draw_element(cr, imgs, chain[i].header, state);
         if (dim) {
             darken(cr);
             cairo_pop_group_to_source(cr);
@@ -883,7 +883,7 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options, con
         if (options.night && !state.bright()) {
             draw_dimmed(cr, imgs, chain[i].header, state, group);
         } else {
-            draw_element(cr, imgs, chain[i].header, state);
+            host::render::draw_element(cr, imgs, chain[i].header, state);
         }
         // Once in its error state the context draws nothing more: say which
         // element put it there rather than hand back a blank picture.
@@ -912,7 +912,7 @@ void Renderer::draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMEN
     if (group.empty()) return;  // the group covers nothing: nothing shows
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const Bounds reach = to_device(element_reach(images, e, state), m, group);
+    const Bounds reach = to_device(host::render::element_reach(images, e, state), m, group);
     if (reach.empty()) return;
 
     if (scratch_ == nullptr || scratch_group_.x != group.x || scratch_group_.y != group.y ||
@@ -934,7 +934,7 @@ void Renderer::draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMEN
     cairo_paint(g);
     cairo_set_operator(g, CAIRO_OPERATOR_OVER);
     cairo_set_matrix(g, &m);
-    draw_element(g, images, e, state);
+    host::render::draw_element(g, images, e, state);
     darken(g);
     check(g, "a dimmed element");
 
@@ -947,6 +947,35 @@ void Renderer::draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMEN
     cairo_restore(cr);
 }
 
+void Renderer::draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, const Options& options,
+                            const Bounds& group) {
+    const ElementState& state = gauge.element(index);
+    if (state.hidden()) return;
+    const ModuleImages& imgs = images(gauge.module());
+    const ELEMENT_HEADER* e = gauge.module().chain()[index].header;
+    if (options.night && !state.bright()) {
+        draw_dimmed(cr, imgs, e, state, group);
+    } else {
+        host::render::draw_element(cr, imgs, e, state);
+    }
+    check(cr, gauge.name() + " element " + std::to_string(index + 1));
+}
+
+Bounds Renderer::element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device_matrix,
+                               const Bounds& within) {
+    const ElementState& state = gauge.element(index);
+    if (state.hidden()) return {};
+    const ModuleImages& imgs = images(gauge.module());
+    return to_device(host::render::element_reach(imgs, gauge.module().chain()[index].header, state), to_device_matrix,
+                     within);
+}
+
+bool Renderer::drawn_whole(const Gauge&, std::size_t, const cairo_matrix_t&) {
+    // Every kind: a plate drawn again in part over a needle's area was seen
+    // to differ in a few pixels from one drawn whole.
+    return true;
+}
+
 Bounds Renderer::reach(const Gauge& gauge, const cairo_matrix_t& to_device_matrix, const Bounds& within) {
     const Size s = size(gauge);
     const ModuleImages& imgs = images(gauge.module());
@@ -955,7 +984,7 @@ Bounds Renderer::reach(const Gauge& gauge, const cairo_matrix_t& to_device_matri
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
-        const Bounds b = to_device(element_reach(imgs, chain[i].header, state), to_device_matrix, within);
+        const Bounds b = to_device(host::render::element_reach(imgs, chain[i].header, state), to_device_matrix, within);
         if (b.empty()) continue;
         if (all.empty()) {
             all = b;

@@ -123,6 +123,15 @@ public:
     // it is not limited to the overhang; it is cut to the rectangle `within`.
     Bounds reach(const Gauge& gauge, const cairo_matrix_t& to_device, const Bounds& within);
 
+    // One element of the gauge, by draw index: drawn as draw() draws it; where
+    // it can touch (as reach(), empty when hidden); and whether its pixels
+    // depend on the rectangle Cairo composites it in (a bitmap turned or
+    // scaled: Cairo fits its sampling to the middle of what it composites),
+    // so that it must be drawn whole to come out the same.
+    void draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, const Options& options, const Bounds& group);
+    Bounds element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device, const Bounds& within);
+    bool drawn_whole(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device);
+
     // A picture of the gauge alone, transparent where nothing is drawn. It
     // covers bounds(gauge): its top-left pixel is that rectangle's (x, y),
     // which is (0, 0) unless an element lies above or left of the gauge.
