@@ -3,7 +3,10 @@
 // is from the cheapest thing that could fill the same picture.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -65,6 +68,107 @@ void BM_PanelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PanelFrame)->Unit(benchmark::kMillisecond);
 
+// The Torvane panel live in a host, painted frame after frame as a live
+// view paints it.
+class LivePanel {
+public:
+    LivePanel() : panel_(host::read_panel(kPanel)), host_(GAUGES_DIR) {
+        std::ostringstream notices;
+        host::load_panel(host_, panel_, notices);
+        set_cruise(host_);
+        // The tokens the panel's gauges read: varied, they change every gauge.
+        struct Reads : host::Observer {
+            std::set<std::uint32_t> tokens;
+            void on_frame(long, const host::Gauge&, const std::vector<std::uint32_t>& lookups) override {
+                tokens.insert(lookups.begin(), lookups.end());
+            }
+        } reads;
+        host_.set_observer(&reads);
+        host_.frame();
+        host_.set_observer(nullptr);
+        tokens_.assign(reads.tokens.begin(), reads.tokens.end());
+    }
+
+    // Every token the gauges read to a value of its own for frame n, power on.
+    void vary(long n) {
+        for (const std::uint32_t t : tokens_) host_.sim().set(t, 1 + std::fmod(t * 7.3 + double(n) * 3.1, 97.0));
+    }
+
+    host::Host& host() { return host_; }
+    const host::Panel& panel() const { return panel_; }
+    std::size_t live_gauges() { return host_.gauges().size(); }
+
+private:
+    host::Panel panel_;
+    host::Host host_;
+    std::vector<std::uint32_t> tokens_;
+};
+
+// A frame of the live panel: its gauges updated, then painted. Changing:
+// every gauge's values change each frame, and every gauge is drawn again
+// (counted: changed); steady: nothing changes and nothing is drawn.
+void panel_paint(benchmark::State& state, bool changing, bool night) {
+    LivePanel live;
+    host::render::Renderer renderer;
+    host::render::PanelPainter painter(renderer, live.host(), live.panel());
+    std::ostringstream notices;
+    live.host().frame();
+    painter.paint({night}, notices);  // the first paint lays out and draws everything
+    const std::size_t gauges = live.live_gauges();
+    long n = 0;
+    double drawn = 0, changed = 0;
+    for (auto _ : state) {
+        if (changing) live.vary(++n);
+        live.host().frame();
+        painter.paint({night}, notices);
+        drawn += double(painter.drawn());
+        changed += double(painter.changed());
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(painter.picture()));
+    }
+    state.counters["gauges"] = double(gauges);
+    state.counters["drawn"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
+    state.counters["changed"] = benchmark::Counter(changed, benchmark::Counter::kAvgIterations);
+}
+
+void BM_PanelPaintChanging(benchmark::State& state) { panel_paint(state, true, false); }
+BENCHMARK(BM_PanelPaintChanging)->Unit(benchmark::kMillisecond);
+
+void BM_PanelPaintChangingNight(benchmark::State& state) { panel_paint(state, true, true); }
+BENCHMARK(BM_PanelPaintChangingNight)->Unit(benchmark::kMillisecond);
+
+void BM_PanelPaintSteady(benchmark::State& state) { panel_paint(state, false, false); }
+BENCHMARK(BM_PanelPaintSteady)->Unit(benchmark::kMillisecond);
+
+// The panel's picture written as PNG: the host's writer, and Cairo's own
+// (the default zlib level) beside it.
+void write_panel_png(benchmark::State& state, bool cairo_writer) {
+    LivePanel live;
+    host::render::Renderer renderer;
+    std::ostringstream notices;
+    live.host().frame();
+    cairo_surface_t* picture = host::render::draw_panel(renderer, live.host(), live.panel(), {}, notices);
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    const auto to_sink = [](void* file, const unsigned char* data, unsigned int length) {
+        return std::fwrite(data, 1, length, static_cast<std::FILE*>(file)) == length ? CAIRO_STATUS_SUCCESS
+                                                                                      : CAIRO_STATUS_WRITE_ERROR;
+    };
+    for (auto _ : state) {
+        if (cairo_writer) {
+            cairo_surface_write_to_png_stream(picture, to_sink, sink);
+        } else {
+            host::render::write_png(picture, sink, "/dev/null");
+        }
+    }
+    std::fclose(sink);
+    cairo_surface_destroy(picture);
+}
+
+void BM_WritePng(benchmark::State& state) { write_panel_png(state, false); }
+BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond);
+
+void BM_WritePngCairo(benchmark::State& state) { write_panel_png(state, true); }
+BENCHMARK(BM_WritePngCairo)->Unit(benchmark::kMillisecond);
+
 // A plain copy of as many 32-bit pixels as the panel picture holds.
 void BM_PlainCopyPanelPixels(benchmark::State& state) {
     const host::Panel panel = host::read_panel(kPanel);
@@ -97,5 +201,12 @@ BENCHMARK(BM_ManyInstances)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::run(argc, argv, {{"panel frame / plain copy of its pixels", "BM_PanelFrame", "BM_PlainCopyPanelPixels"}});
+    return bench::run(argc, argv,
+                      {
+                          {"panel picture drawn afresh / plain copy of its pixels", "BM_PanelFrame", "BM_PlainCopyPanelPixels"},
+                          {"panel frame, every gauge changing / plain copy", "BM_PanelPaintChanging", "BM_PlainCopyPanelPixels"},
+                          {"steady panel frame / plain copy", "BM_PanelPaintSteady", "BM_PlainCopyPanelPixels"},
+                          {"night panel frame / day panel frame", "BM_PanelPaintChangingNight", "BM_PanelPaintChanging"},
+                          {"PNG written / Cairo's PNG writer", "BM_WritePng", "BM_WritePngCairo"},
+                      });
 }

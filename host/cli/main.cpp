@@ -112,14 +112,7 @@ void write_picture(cairo_surface_t* picture, const std::string& output) {
         host::render::write_png(picture, output);
         return;
     }
-    const auto to_stdout = [](void*, const unsigned char* data, unsigned int length) {
-        return std::fwrite(data, 1, length, stdout) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-    };
-    const cairo_status_t status = cairo_surface_write_to_png_stream(picture, to_stdout, nullptr);
-    if (status != CAIRO_STATUS_SUCCESS || std::fflush(stdout) != 0) {
-        throw host::HostError(std::string("cannot write the picture to standard output: ") +
-                              (status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : "write error"));
-    }
+    host::render::write_png(picture, stdout, "the picture to standard output");
 }
 
 // "frame N of M" on standard error while many frames run, when a person is

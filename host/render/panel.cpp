@@ -7,6 +7,8 @@
 #include <iterator>
 #include <map>
 #include <ostream>
+#include <sstream>
+#include <cstring>
 
 #include "host/resources.h"
 
@@ -78,28 +80,47 @@ int Placement::shown_height() const {
     return std::max(0, int(std::lround(size.height * scale_y)));
 }
 
-PanelLayout layout_panel(Renderer& renderer, Host& host, const Panel& panel, std::ostream& notices,
-                         std::vector<cairo_surface_t*>* backgrounds) {
-    PanelLayout layout;
-    std::map<std::string, int> seen;
-    std::vector<cairo_surface_t*> pictures;
-    struct Release {
-        std::vector<cairo_surface_t*>& surfaces;
-        bool keep = false;
-        ~Release() {
-            if (keep) return;
-            for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
-        }
-    } release{pictures};
+namespace {
 
+// The module and instance each gauge line shows: a gauge's k-th line in the
+// panel is its instance k. Looked up in the file system, once.
+void match_lines(const Host& host, const Panel& panel, std::vector<std::optional<std::string>>& modules,
+                 std::vector<int>& instances) {
+    std::map<std::string, int> seen;
+    for (const PanelWindow& w : panel.windows) {
+        for (const PanelGauge& g : w.gauges) {
+            modules.push_back(find_module(host.gauges_dir(), g));
+            instances.push_back(modules.back() ? ++seen[*modules.back()] : 0);
+        }
+    }
+}
+
+// The windows' bitmaps, decoded; the caller owns them.
+std::vector<cairo_surface_t*> decode_backgrounds(const Panel& panel) {
+    std::vector<cairo_surface_t*> pictures;
+    try {
+        for (const PanelWindow& w : panel.windows) {
+            pictures.push_back(w.file.empty() ? nullptr : background_picture(w.file));
+        }
+    } catch (...) {
+        for (cairo_surface_t* s : pictures) cairo_surface_destroy(s);
+        throw;
+    }
+    return pictures;
+}
+
+PanelLayout lay_out(Renderer& renderer, Host& host, const Panel& panel,
+                    const std::vector<std::optional<std::string>>& modules, const std::vector<int>& instances,
+                    const std::vector<cairo_surface_t*>& backgrounds, std::ostream* notices) {
+    PanelLayout layout;
     // Wide arithmetic: places and sizes each lie within the largest picture,
     // their sums need not.
     std::int64_t total_width = 1, total_height = 0;
+    std::size_t line = 0;
     for (std::size_t i = 0; i < panel.windows.size(); ++i) {
         const PanelWindow& w = panel.windows[i];
         std::int64_t width = w.width, height = w.height;
-        cairo_surface_t* background = w.file.empty() ? nullptr : background_picture(w.file);
-        pictures.push_back(background);
+        cairo_surface_t* background = backgrounds[i];
         if (background != nullptr) {
             // Without a size of its own the window is its bitmap's.
             if (w.width == 0) width = std::max<std::int64_t>(width, cairo_image_surface_get_width(background));
@@ -107,18 +128,19 @@ PanelLayout layout_panel(Renderer& renderer, Host& host, const Panel& panel, std
         }
         const std::size_t first = layout.placements.size();
         for (const PanelGauge& g : w.gauges) {
-            const std::optional<std::string> module = find_module(host.gauges_dir(), g);
-            Gauge* gauge = module ? host.find(*module, ++seen[*module]) : nullptr;
+            const std::optional<std::string>& module = modules[line];
+            Gauge* gauge = module ? host.find(*module, instances[line]) : nullptr;
+            ++line;
             Size own = gauge ? renderer.size(*gauge) : Size{kPlaceholderSize, kPlaceholderSize};
             if (gauge == nullptr) {
-                notices << missing_notice(host.gauges_dir(), panel, g);
+                if (notices != nullptr) *notices << missing_notice(host.gauges_dir(), panel, g);
                 if (g.width > 0) own = {g.width, g.height};
             }
             const bool scaled = gauge != nullptr && g.width > 0 && own.width > 0 && own.height > 0;
             const double sx = scaled ? double(g.width) / own.width : 1;
             const double sy = scaled ? double(g.height) / own.height : 1;
             layout.placements.push_back({i, &g, gauge, own, g.x, g.y, sx, sy});
-            if (own.width <= 0 || own.height <= 0) continue;
+            if (own.width <= 0 || own.height <= 0 || (w.width != 0 && w.height != 0)) continue;
             // A window without a size reaches as far as its gauges draw,
             // overhang included, at the size each is shown.
             const Bounds reach = gauge != nullptr ? renderer.bounds(*gauge) : Bounds{0, 0, own.width, own.height};
@@ -145,9 +167,49 @@ PanelLayout layout_panel(Renderer& renderer, Host& host, const Panel& panel, std
     }
     layout.width = int(total_width);
     layout.height = std::max(int(total_height), 1);
+    return layout;
+}
+
+bool same_geometry(const PanelLayout& a, const PanelLayout& b) {
+    if (a.width != b.width || a.height != b.height || a.windows.size() != b.windows.size()) return false;
+    for (std::size_t i = 0; i < a.windows.size(); ++i) {
+        const auto& x = a.windows[i];
+        const auto& y = b.windows[i];
+        if (x.top != y.top || x.width != y.width || x.height != y.height) return false;
+    }
+    return true;
+}
+
+// What drawing reads of an element's state: a string's text up to its end.
+bool same_state(const ElementState& a, const ElementState& b) {
+    return a.flags == b.flags && std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0 &&
+           a.shown_text() == b.shown_text();
+}
+
+Bounds window_bounds(const PanelLayout& layout, std::size_t window) {
+    const PanelLayout::Window& w = layout.windows[window];
+    return {0, w.top, w.width, w.height};
+}
+
+}  // namespace
+
+PanelLayout layout_panel(Renderer& renderer, Host& host, const Panel& panel, std::ostream& notices,
+                         std::vector<cairo_surface_t*>* backgrounds) {
+    std::vector<cairo_surface_t*> pictures = decode_backgrounds(panel);
+    std::vector<std::optional<std::string>> modules;
+    std::vector<int> instances;
+    PanelLayout layout;
+    try {
+        match_lines(host, panel, modules, instances);
+        layout = lay_out(renderer, host, panel, modules, instances, pictures, &notices);
+    } catch (...) {
+        for (cairo_surface_t* s : pictures) cairo_surface_destroy(s);
+        throw;
+    }
     if (backgrounds != nullptr) {
         *backgrounds = pictures;
-        release.keep = true;
+    } else {
+        for (cairo_surface_t* s : pictures) cairo_surface_destroy(s);
     }
     return layout;
 }
@@ -170,28 +232,61 @@ std::optional<PanelHit> gauge_at(const PanelLayout& layout, int x, int y) {
     return std::nullopt;
 }
 
-cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, const Options& options,
-                            std::ostream& notices) {
-    std::vector<cairo_surface_t*> backgrounds;
-    const PanelLayout layout = layout_panel(renderer, host, panel, notices, &backgrounds);
-    struct Release {
-        std::vector<cairo_surface_t*>& surfaces;
-        ~Release() {
-            for (cairo_surface_t* s : surfaces) cairo_surface_destroy(s);
-        }
-    } release{backgrounds};
-
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        throw HostError("cannot make a picture of " + panel.file.string());
+PanelPainter::PanelPainter(Renderer& renderer, Host& host, const Panel& panel)
+    : renderer_(renderer), host_(host), panel_(panel), backgrounds_(decode_backgrounds(panel)) {
+    try {
+        match_lines(host, panel, modules_, instances_);
+    } catch (...) {
+        for (cairo_surface_t* s : backgrounds_) cairo_surface_destroy(s);
+        throw;
     }
-    cairo_t* cr = cairo_create(surface);
-    for (std::size_t i = 0; i < panel.windows.size(); ++i) {
-        const PanelWindow& w = panel.windows[i];
-        const auto [top, width, height] = layout.windows[i];
-        // A gauge draws over its neighbours where it reaches beyond its
-        // background, but not beyond its window.
+    for (const PanelWindow& w : panel.windows) sizeless_ = sizeless_ || w.width == 0 || w.height == 0;
+}
+
+PanelPainter::~PanelPainter() {
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+    if (ground_ != nullptr) cairo_surface_destroy(ground_);
+    for (cairo_surface_t* s : backgrounds_) cairo_surface_destroy(s);
+}
+
+bool PanelPainter::live_set_changed() {
+    if (layout_.placements.size() != modules_.size()) return true;
+    for (std::size_t i = 0; i < modules_.size(); ++i) {
+        Gauge* gauge = modules_[i] ? host_.find(*modules_[i], instances_[i]) : nullptr;
+        if (gauge != layout_.placements[i].gauge) return true;
+    }
+    return false;
+}
+
+void PanelPainter::make_layout(std::ostream& notices) {
+    PanelLayout layout = lay_out(renderer_, host_, panel_, modules_, instances_, backgrounds_, &notices);
+    if (surface_ == nullptr || layout.width != layout_.width || layout.height != layout_.height) {
+        if (cr_ != nullptr) cairo_destroy(cr_);
+        if (surface_ != nullptr) cairo_surface_destroy(surface_);
+        cr_ = nullptr;
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
+        if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface_);
+            surface_ = nullptr;
+            throw HostError("cannot make a picture of " + panel_.file.string());
+        }
+        cr_ = cairo_create(surface_);
+    }
+    layout_ = std::move(layout);
+    drawn_states_.assign(layout_.placements.size(), Drawn{});
+    painted_.reset();  // the ground and every gauge again
+}
+
+// The windows' colour and bitmaps, composed as the panel's picture starts:
+// a picture of its own, copied where gauges are drawn again.
+void PanelPainter::compose_ground(const Options& options) {
+    if (ground_ != nullptr) cairo_surface_destroy(ground_);
+    ground_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout_.width, layout_.height);
+    cairo_t* cr = cairo_create(ground_);
+    for (std::size_t i = 0; i < panel_.windows.size(); ++i) {
+        const PanelWindow& w = panel_.windows[i];
+        const auto [top, width, height] = layout_.windows[i];
         cairo_save(cr);
         cairo_rectangle(cr, 0, top, width, height);
         cairo_clip(cr);
@@ -201,7 +296,7 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
                                  lit((*w.background)[2], options));
             cairo_paint(cr);
         }
-        if (cairo_surface_t* background = backgrounds[i]) {
+        if (cairo_surface_t* background = backgrounds_[i]) {
             // The bitmap fills a window of a given size, as the simulator
             // stretches it to the window; it dims with the panel, as the
             // gauges do.
@@ -223,35 +318,202 @@ cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, 
             cairo_paint(cr);
             cairo_restore(cr);
         }
-        for (const Placement& p : layout.placements) {
-            if (p.window != i || p.size.width <= 0 || p.size.height <= 0) continue;
-            cairo_save(cr);
-            cairo_translate(cr, p.x, p.y);
-            if (p.gauge == nullptr) {
-                draw_placeholder(cr, p.entry->module, p.size.width, p.size.height, options);
-                cairo_restore(cr);
-                continue;
-            }
-            cairo_scale(cr, p.scale_x, p.scale_y);
-            try {
-                renderer.draw(cr, *p.gauge, options);
-            } catch (...) {
-                cairo_destroy(cr);
-                cairo_surface_destroy(surface);
-                throw;
-            }
-            cairo_restore(cr);
-        }
         cairo_restore(cr);
     }
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        throw HostError("cannot draw " + panel.file.string() + ": " + cairo_status_to_string(status));
+        throw HostError("cannot draw " + panel_.file.string() + ": " + cairo_status_to_string(status));
     }
-    cairo_surface_flush(surface);
-    return surface;
+    cairo_surface_flush(ground_);
+}
+
+cairo_matrix_t PanelPainter::to_panel(const Placement& p) const {
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, p.x, p.y);
+    cairo_matrix_scale(&m, p.scale_x, p.scale_y);
+    return m;
+}
+
+const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostream& notices) {
+    changed_.clear();
+    drawn_ = 0;
+    changed_gauges_ = 0;
+    if (surface_ == nullptr || live_set_changed()) {
+        make_layout(notices);
+    } else if (sizeless_) {
+        // What the gauges reach sizes such a window: lay out again, quietly,
+        // and start afresh when the picture's windows move.
+        std::ostringstream quiet;
+        PanelLayout again = lay_out(renderer_, host_, panel_, modules_, instances_, backgrounds_, nullptr);
+        if (!same_geometry(again, layout_)) make_layout(quiet);
+    }
+    const bool afresh = !painted_ || painted_->night != options.night;
+    if (afresh) {
+        compose_ground(options);
+        cairo_save(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
+    }
+
+    std::vector<cairo_region_t*> dirty(layout_.windows.size(), nullptr);
+    struct Release {
+        std::vector<cairo_region_t*>& regions;
+        ~Release() {
+            for (cairo_region_t* r : regions) {
+                if (r != nullptr) cairo_region_destroy(r);
+            }
+        }
+    } release{dirty};
+    for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
+        dirty[i] = cairo_region_create();
+        if (afresh) {
+            const Bounds w = window_bounds(layout_, i);
+            const cairo_rectangle_int_t r{w.x, w.y, w.width, w.height};
+            cairo_region_union_rectangle(dirty[i], &r);
+        }
+    }
+    const auto add = [&](std::size_t window, const Bounds& b) {
+        if (b.empty()) return;
+        const cairo_rectangle_int_t r{b.x, b.y, b.width, b.height};
+        cairo_region_union_rectangle(dirty[window], &r);
+    };
+    const auto overlap = [&](std::size_t window, const Bounds& b) {
+        if (b.empty()) return CAIRO_REGION_OVERLAP_OUT;
+        const cairo_rectangle_int_t r{b.x, b.y, b.width, b.height};
+        return cairo_region_contains_rectangle(dirty[window], &r);
+    };
+
+    // What changed, element by element, and where it was and is now.
+    const std::size_t n = layout_.placements.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Placement& p = layout_.placements[k];
+        Drawn& d = drawn_states_[k];
+        const Bounds window = window_bounds(layout_, p.window);
+        if (!d.valid) {
+            // A new layout: where each element reaches now.
+            d.states.clear();
+            if (p.gauge == nullptr) {
+                d.reach.assign(1, {});
+                d.whole.assign(1, 1);
+                if (p.size.width > 0 && p.size.height > 0) {
+                    const int x1 = std::max(p.x, window.x), y1 = std::max(p.y, window.y);
+                    const int x2 = int(std::min<std::int64_t>(std::int64_t(p.x) + p.size.width, window.x + window.width));
+                    const int y2 = int(std::min<std::int64_t>(std::int64_t(p.y) + p.size.height, window.y + window.height));
+                    if (x2 > x1 && y2 > y1) d.reach[0] = {x1, y1, x2 - x1, y2 - y1};
+                }
+            } else {
+                const std::size_t count = p.gauge->elements().size();
+                d.states = p.gauge->elements();
+                d.reach.assign(count, {});
+                d.whole.assign(count, 0);
+                const cairo_matrix_t m = to_panel(p);
+                for (std::size_t e = 0; e < count; ++e) {
+                    if (p.size.width > 0 && p.size.height > 0) d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
+                    d.whole[e] = renderer_.drawn_whole(*p.gauge, e, m);
+                }
+            }
+            d.valid = true;
+            continue;
+        }
+        if (p.gauge == nullptr || p.size.width <= 0 || p.size.height <= 0) continue;
+        const auto& now = p.gauge->elements();
+        const cairo_matrix_t m = to_panel(p);
+        bool changed = false;
+        for (std::size_t e = 0; e < now.size(); ++e) {
+            if (same_state(d.states[e], now[e])) continue;
+            changed = true;
+            add(p.window, d.reach[e]);
+            d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
+            add(p.window, d.reach[e]);
+            d.states[e] = now[e];
+        }
+        if (changed) ++changed_gauges_;
+    }
+    if (afresh) changed_gauges_ = n;
+    // An element Cairo draws differently when cut is drawn whole wherever
+    // any of it is drawn again, and what lies under and over it with it;
+    // anything else may be drawn again in part.
+    for (bool grew = !afresh; grew;) {
+        grew = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Drawn& d = drawn_states_[k];
+            const std::size_t window = layout_.placements[k].window;
+            for (std::size_t e = 0; e < d.reach.size(); ++e) {
+                if (!d.whole[e] || overlap(window, d.reach[e]) != CAIRO_REGION_OVERLAP_PART) continue;
+                add(window, d.reach[e]);
+                grew = true;
+            }
+        }
+    }
+
+    for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
+        const int boxes = cairo_region_num_rectangles(dirty[i]);
+        if (boxes == 0) continue;
+        cairo_save(cr_);
+        for (int b = 0; b < boxes; ++b) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(dirty[i], b, &r);
+            cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+            changed_.push_back({r.x, r.y, r.width, r.height});
+        }
+        cairo_clip(cr_);
+        cairo_set_source_surface(cr_, ground_, 0, 0);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+        const Bounds group = window_bounds(layout_, i);
+        for (std::size_t k = 0; k < n; ++k) {
+            const Placement& p = layout_.placements[k];
+            const Drawn& d = drawn_states_[k];
+            if (p.window != i || p.size.width <= 0 || p.size.height <= 0) continue;
+            bool any = false;
+            cairo_save(cr_);
+            cairo_translate(cr_, p.x, p.y);
+            if (p.gauge == nullptr) {
+                if (overlap(i, d.reach[0]) != CAIRO_REGION_OVERLAP_OUT) {
+                    any = true;
+                    draw_placeholder(cr_, p.entry->module, p.size.width, p.size.height, options);
+                }
+            } else {
+                cairo_scale(cr_, p.scale_x, p.scale_y);
+                try {
+                    for (std::size_t e = 0; e < d.reach.size(); ++e) {
+                        if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
+                        any = true;
+                        renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                    }
+                } catch (...) {
+                    cairo_restore(cr_);
+                    cairo_restore(cr_);
+                    painted_.reset();  // half drawn: all of it next time
+                    throw;
+                }
+            }
+            cairo_restore(cr_);
+            if (any) ++drawn_;
+        }
+        cairo_restore(cr_);
+    }
+    const cairo_status_t status = cairo_status(cr_);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        // The context draws nothing more: start again from a new one.
+        cairo_destroy(cr_);
+        cr_ = cairo_create(surface_);
+        painted_.reset();
+        throw HostError("cannot draw " + panel_.file.string() + ": " + cairo_status_to_string(status));
+    }
+    painted_ = options;
+    cairo_surface_flush(surface_);
+    return changed_;
+}
+
+cairo_surface_t* draw_panel(Renderer& renderer, Host& host, const Panel& panel, const Options& options,
+                            std::ostream& notices) {
+    PanelPainter painter(renderer, host, panel);
+    painter.paint(options, notices);
+    return cairo_surface_reference(painter.picture());
 }
 
 }  // namespace host::render

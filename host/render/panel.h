@@ -60,6 +60,73 @@ struct PanelHit {
 // point back to its own pixels; a gauge's overhang takes no mouse.
 std::optional<PanelHit> gauge_at(const PanelLayout& layout, int x, int y);
 
+// A panel drawn again and again, as a live view draws it: it keeps its
+// picture, and each paint redraws only what changed since the last. A gauge
+// whose element states are the same as when it was last drawn, with the
+// same lighting, is not drawn again; where a changed gauge lies, the
+// window's ground (composed once) and every gauge reaching there are drawn
+// again in order, so the picture is the same, byte for byte, as draw_panel's
+// for the same states. The panel's lines are matched with modules once; the
+// layout is made again only when the set of live gauges changes (or, in a
+// window without a size, when what its gauges reach does).
+class PanelPainter {
+public:
+    // `panel` must outlive the painter. Throws HostError when a window's
+    // bitmap is missing or unreadable.
+    PanelPainter(Renderer& renderer, Host& host, const Panel& panel);
+    ~PanelPainter();
+    PanelPainter(const PanelPainter&) = delete;
+    PanelPainter& operator=(const PanelPainter&) = delete;
+
+    // Brings the picture up to the live gauges' states and returns the
+    // rectangles of the panel's picture drawn again (within the windows,
+    // not overlapping): the whole picture's windows the first time, after a
+    // new layout or a change of lighting; none when nothing changed. Missing
+    // gauges are reported to `notices` when a layout is made. Throws
+    // HostError when the picture would be larger than the renderer draws.
+    const std::vector<Bounds>& paint(const Options& options, std::ostream& notices);
+
+    // The picture, owned by the painter; valid until the next paint.
+    cairo_surface_t* picture() const { return surface_; }
+    const PanelLayout& layout() const { return layout_; }
+    // How many gauges (and placeholders) the last paint drew something of,
+    // and how many of them had changed.
+    std::size_t drawn() const { return drawn_; }
+    std::size_t changed() const { return changed_gauges_; }
+
+private:
+    // A placement as last drawn: by element, its state, where it reached
+    // (in the panel's picture, within the window) and whether it is drawn
+    // whole; a placeholder is one such element.
+    struct Drawn {
+        std::vector<ElementState> states;
+        std::vector<Bounds> reach;
+        std::vector<char> whole;
+        bool valid = false;
+    };
+    bool live_set_changed();
+    void make_layout(std::ostream& notices);
+    void compose_ground(const Options& options);
+    cairo_matrix_t to_panel(const Placement& p) const;
+
+    Renderer& renderer_;
+    Host& host_;
+    const Panel& panel_;
+    std::vector<std::optional<std::string>> modules_;  // by line, in panel order
+    std::vector<int> instances_;                       // the instance each line shows
+    std::vector<cairo_surface_t*> backgrounds_;        // by window; null without a bitmap
+    bool sizeless_ = false;                            // a window takes its size from its gauges
+    PanelLayout layout_;
+    std::vector<Drawn> drawn_states_;  // by placement
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+    cairo_surface_t* ground_ = nullptr;  // the windows' colour and bitmaps, lit as last painted
+    std::optional<Options> painted_;     // the lighting of the picture; none before the first paint
+    std::vector<Bounds> changed_;
+    std::size_t drawn_ = 0;
+    std::size_t changed_gauges_ = 0;
+};
+
 // Draws the panel's windows, one below the other, from the gauges live in
 // the host: a gauge's k-th line in the panel is its instance k. Under the
 // gauges, a window's background colour and its bitmap (file=). A gauge that

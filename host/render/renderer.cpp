@@ -1,10 +1,14 @@
 #include "host/render/renderer.h"
 
 #include <cairo-ft.h>
+#include <png.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -17,6 +21,9 @@ namespace host::render {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// No image to draw: an icon beyond its images, a slider carried out of reach.
+constexpr ID kNoImage = ~ID(0);
 
 // An element moved this far (in gauge pixels) lies outside any picture the
 // host draws, at any scale a panel gives it; it is not drawn, and Cairo is
@@ -60,6 +67,15 @@ cairo_surface_t* surface_from(const Bitmap& b, cairo_format_t format, Pick pick)
 
 std::uint32_t opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return 0xFF000000u | std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+}
+
+// Darkens what is drawn on the context's target, leaving its transparent
+// parts alone: how the dimmed lighting shows an element that is not lit.
+void darken(cairo_t* cr) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1.0 - kNightIntensity);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 }
 
 bool is_black(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r | g | b) == 0; }
@@ -116,6 +132,7 @@ ModuleImages::ModuleImages(const Module& module) {
 
 ModuleImages::~ModuleImages() {
     for (auto& [id, e] : entries_) {
+        if (e.dimmed != nullptr) cairo_surface_destroy(e.dimmed);
         cairo_surface_destroy(e.image);
         cairo_surface_destroy(e.mask);
         cairo_surface_destroy(e.art);
@@ -140,6 +157,23 @@ cairo_surface_t* ModuleImages::window_mask(std::uint32_t id) const {
 cairo_surface_t* ModuleImages::window_art(std::uint32_t id) const {
     const Entry* e = find(id);
     return e ? e->art : nullptr;
+}
+
+cairo_surface_t* ModuleImages::dimmed(std::uint32_t id) const {
+    const Entry* e = find(id);
+    if (e == nullptr) return nullptr;
+    if (e->dimmed == nullptr) {
+        const int width = cairo_image_surface_get_width(e->image), height = cairo_image_surface_get_height(e->image);
+        cairo_surface_t* s = new_surface(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_t* cr = cairo_create(s);
+        cairo_set_source_surface(cr, e->image, 0, 0);
+        cairo_paint(cr);  // onto transparent: the image's own pixels
+        darken(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(s);
+        e->dimmed = s;
+    }
+    return e->dimmed;
 }
 
 const Bitmap* ModuleImages::bitmap(std::uint32_t id) const {
@@ -222,10 +256,11 @@ public:
         for (auto& [key, font] : fonts_) cairo_font_face_destroy(font.face);
     }
 
-    const Font& get(const std::string& face, int weight) {
-        const std::string key = face + "\n" + std::to_string(weight);
-        const auto found = fonts_.find(key);
-        if (found != fonts_.end()) return found->second;
+    const Font& get(std::string_view face, int weight) {
+        // The last font asked for is most often asked for again.
+        if (last_ != nullptr && last_face_ == face && last_weight_ == weight) return *last_;
+        const auto found = fonts_.find(Key{face, weight});
+        if (found != fonts_.end()) return remember(face, weight, found->second);
 
         const FontChoice choice = map_font(face, weight);
         FcPattern* pattern = FcPatternCreate();
@@ -259,11 +294,35 @@ public:
             font.cell_per_size = extents.ascent + extents.descent;
             font.ascent_per_size = extents.ascent;
         }
-        return fonts_.emplace(key, font).first->second;
+        return remember(face, weight, fonts_.emplace(std::pair(std::string(face), weight), font).first->second);
     }
 
 private:
-    std::map<std::string, Font> fonts_;
+    const Font& remember(std::string_view face, int weight, const Font& font) {
+        last_face_.assign(face);
+        last_weight_ = weight;
+        last_ = &font;
+        return font;
+    }
+
+    struct Key {
+        std::string_view face;
+        int weight;
+    };
+    struct Less {
+        using is_transparent = void;
+        static Key key(const std::pair<std::string, int>& k) { return {k.first, k.second}; }
+        static Key key(const Key& k) { return k; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const Key x = key(a), y = key(b);
+            return x.face < y.face || (x.face == y.face && x.weight < y.weight);
+        }
+    };
+    std::map<std::pair<std::string, int>, Font, Less> fonts_;
+    const Font* last_ = nullptr;
+    std::string last_face_;
+    int last_weight_ = 0;
 };
 
 FontCache& fonts() {
@@ -311,7 +370,35 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
 // spaces push its number on), and a decimal point in a narrow cell of its
 // own after the digit it belongs to, drawn as a square dot on the baseline.
 // The face's own point is a zero-width sliver that vanishes at panel sizes.
-void show_segments(cairo_t* cr, const std::string& text, double x, double baseline, double cell, double ink_height) {
+//
+// What a readout shows is laid out once and kept until its text, font,
+// place or the context's matrix changes: the glyphs of each piece as
+// Cairo's own text call would place them, and the dots.
+struct Piece {
+    bool dot = false;
+    double x = 0, y = 0, side = 0;      // a dot
+    std::vector<cairo_glyph_t> glyphs;  // text
+};
+
+// The glyphs Cairo's text call places for `text` starting at (x, y): it
+// starts where the current point, kept in device fixed point, comes back as.
+Piece glyphs_at(cairo_t* cr, cairo_scaled_font_t* font, double x, double y, const std::string& text) {
+    Piece piece;
+    cairo_move_to(cr, x, y);
+    cairo_get_current_point(cr, &x, &y);
+    cairo_new_path(cr);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, x, y, text.c_str(), int(text.size()), &glyphs, &count, nullptr,
+                                         nullptr, nullptr) == CAIRO_STATUS_SUCCESS) {
+        piece.glyphs.assign(glyphs, glyphs + count);
+    }
+    cairo_glyph_free(glyphs);
+    return piece;
+}
+
+void lay_out_segments(cairo_t* cr, cairo_scaled_font_t* font, const std::string& text, double x, double baseline,
+                      double cell, double ink_height, std::vector<Piece>& pieces) {
     const double point_cell = cell * kPointCell;
     const double dot = std::max(2.0, ink_height * kPointSize);
     for (std::size_t i = 0; i < text.size();) {
@@ -319,30 +406,50 @@ void show_segments(cairo_t* cr, const std::string& text, double x, double baseli
         const std::string glyph = text.substr(i, n);
         i += n;
         if (glyph == ".") {
-            cairo_rectangle(cr, x + (point_cell - dot) / 2, baseline - dot, dot, dot);
-            cairo_fill(cr);
+            Piece p;
+            p.dot = true, p.x = x + (point_cell - dot) / 2, p.y = baseline - dot, p.side = dot;
+            pieces.push_back(std::move(p));
             x += point_cell;
             continue;
         }
-        if (glyph != " ") {
-            cairo_move_to(cr, x, baseline);
-            cairo_show_text(cr, glyph.c_str());
-        }
+        if (glyph != " ") pieces.push_back(glyphs_at(cr, font, x, baseline, glyph));
         x += cell;
     }
 }
 
-void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
-    const std::string text = cp1252_to_utf8(bytes);
-    if (text.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
-    const Font& font = fonts().get(std::string(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
-    cairo_save(cr);
-    cairo_rectangle(cr, s.header.position.x, s.header.position.y, s.img_size.x, s.img_size.y);
-    cairo_clip(cr);
-    if (s.bg_color != 0) {
-        set_colour(cr, s.bg_color);
-        cairo_paint(cr);
+struct Readout {
+    cairo_scaled_font_t* font = nullptr;  // a reference held: the pointer is not reused meanwhile
+    cairo_matrix_t ctm{};
+    std::string bytes;
+    PIXPOINT position{};
+    PIXPOINT box{};
+    bool blank = true;  // no text once converted
+    std::vector<Piece> pieces;
+
+    Readout() = default;
+    Readout(const Readout&) = delete;
+    Readout& operator=(const Readout&) = delete;
+    ~Readout() {
+        if (font != nullptr) cairo_scaled_font_destroy(font);
     }
+};
+
+bool same_matrix(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
+}
+
+// The readouts laid out, by element record. A record's address may come
+// back with another module: an entry is used only when everything it was
+// laid out from is the same.
+std::map<const ELEMENT_STRING*, Readout>& readouts() {
+    static std::map<const ELEMENT_STRING*, Readout> cache;
+    return cache;
+}
+
+void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
+    if (bytes.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
+    const Font& font = fonts().get(std::string_view(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
+    cairo_save(cr);
     const double h = s.img_size.y;
     double size_y = h / font.cell_per_size, size_x = size_y;
     double baseline = font.ascent_per_size * size_y;  // the text cell starts at the box's top
@@ -355,15 +462,50 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
     cairo_matrix_init_scale(&matrix, size_x, size_y);
     cairo_set_font_face(cr, font.face);
     cairo_set_font_matrix(cr, &matrix);
+
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    Readout& r = readouts()[&s];
+    if (r.font != scaled || !same_matrix(r.ctm, ctm) || r.bytes != bytes || r.position.x != s.header.position.x ||
+        r.position.y != s.header.position.y || r.box.x != s.img_size.x || r.box.y != s.img_size.y) {
+        if (r.font != nullptr) cairo_scaled_font_destroy(r.font);
+        r.font = cairo_scaled_font_reference(scaled);
+        r.ctm = ctm;
+        r.bytes.assign(bytes);
+        r.position = s.header.position;
+        r.box = s.img_size;
+        r.pieces.clear();
+        const std::string text = cp1252_to_utf8(bytes);
+        r.blank = text.empty();
+        if (r.blank) {
+        } else if (font.choice.advance > 0) {
+            cairo_text_extents_t digit;  // the pitch the face itself sets its digits at, at this size
+            cairo_text_extents(cr, "0", &digit);
+            lay_out_segments(cr, scaled, text, s.header.position.x, s.header.position.y + baseline, digit.x_advance,
+                             font.choice.ink_height * h, r.pieces);
+        } else {
+            r.pieces.push_back(glyphs_at(cr, scaled, s.header.position.x, s.header.position.y + baseline, text));
+        }
+    }
+    if (r.blank) {
+        cairo_restore(cr);
+        return;
+    }
+    cairo_rectangle(cr, s.header.position.x, s.header.position.y, s.img_size.x, s.img_size.y);
+    cairo_clip(cr);
+    if (s.bg_color != 0) {
+        set_colour(cr, s.bg_color);
+        cairo_paint(cr);
+    }
     set_colour(cr, s.fg_color);
-    if (font.choice.advance > 0) {
-        cairo_text_extents_t digit;  // the pitch the face itself sets its digits at, at this size
-        cairo_text_extents(cr, "0", &digit);
-        show_segments(cr, text, s.header.position.x, s.header.position.y + baseline, digit.x_advance,
-                      font.choice.ink_height * h);
-    } else {
-        cairo_move_to(cr, s.header.position.x, s.header.position.y + baseline);
-        cairo_show_text(cr, text.c_str());
+    for (const Piece& p : r.pieces) {
+        if (p.dot) {
+            cairo_rectangle(cr, p.x, p.y, p.side, p.side);
+            cairo_fill(cr);
+        } else if (!p.glyphs.empty()) {
+            cairo_show_glyphs(cr, p.glyphs.data(), int(p.glyphs.size()));
+        }
     }
     cairo_restore(cr);
 }
@@ -574,29 +716,285 @@ Size Renderer::size(const Gauge& gauge) {
     return background ? Size{background->width, background->height} : Size{};
 }
 
+Renderer::~Renderer() {
+    if (scratch_cr_ != nullptr) cairo_destroy(scratch_cr_);
+    if (scratch_ != nullptr) cairo_surface_destroy(scratch_);
+}
+
+namespace {
+
+// The rectangle a group pushed on `cr` would cover, in device pixels, when
+// `cr` draws straight onto an image of its own (no group pushed, no device
+// offset); empty otherwise.
+std::optional<Bounds> group_extents(cairo_t* cr) {
+    cairo_surface_t* target = cairo_get_target(cr);
+    if (cairo_get_group_target(cr) != target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return std::nullopt;
+    }
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    if (ox != 0 || oy != 0) return std::nullopt;
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    const double w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
+    x1 = std::clamp(std::floor(x1), 0.0, w), x2 = std::clamp(std::ceil(x2), 0.0, w);
+    y1 = std::clamp(std::floor(y1), 0.0, h), y2 = std::clamp(std::ceil(y2), 0.0, h);
+    return Bounds{int(x1), int(y1), std::max(0, int(x2 - x1)), std::max(0, int(y2 - y1))};
+}
+
+Bounds intersect(const Bounds& a, const Bounds& b) {
+    const int left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+    const int right = std::min(std::int64_t(a.x) + a.width, std::int64_t(b.x) + b.width);
+    const int bottom = std::min(std::int64_t(a.y) + a.height, std::int64_t(b.y) + b.height);
+    return right > left && bottom > top ? Bounds{left, top, right - left, bottom - top} : Bounds{};
+}
+
+// An extent in gauge pixels taken to device pixels, a pixel wider all round
+// on both sides of the move (a bilinear filter reaches a pixel further at
+// any scale), in whole pixels, cut to `within`. Anything not finite reaches
+// all of `within`.
+Bounds to_device(Extent e, const cairo_matrix_t& m, const Bounds& within) {
+    if (e.empty()) return {};
+    double left = std::numeric_limits<double>::infinity(), top = left, right = -left, bottom = -left;
+    for (const double x : {e.left - 1, e.right + 1}) {
+        for (const double y : {e.top - 1, e.bottom + 1}) {
+            double dx = x, dy = y;
+            cairo_matrix_transform_point(&m, &dx, &dy);
+            left = std::min(left, dx), right = std::max(right, dx);
+            top = std::min(top, dy), bottom = std::max(bottom, dy);
+        }
+    }
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) return within;
+    static constexpr double kFar = 1 << 30;
+    const auto whole = [](double v, double (*round)(double)) { return int(std::clamp(round(v), -kFar, kFar)); };
+    const int x1 = whole(left - 1, std::floor), y1 = whole(top - 1, std::floor);
+    const int x2 = whole(right + 1, std::ceil), y2 = whole(bottom + 1, std::ceil);
+    return intersect({x1, y1, x2 - x1, y2 - y1}, within);
+}
+
+// Where an element's drawing can touch, in gauge pixels: its whole bitmaps
+// as placed (the transparent parts too, which Cairo composites all the
+// same), or its box for a string.
+Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
+    const auto& v = state.values;
+    const PIXPOINT at = e->position;
+    const auto image_at = [&](ID id, double x, double y) -> Extent {
+        const Bitmap* b = images.bitmap(id);
+        if (b == nullptr || b->width <= 0 || b->height <= 0) return {};
+        return {x, y, x + b->width, y + b->height};
+    };
+    switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE: return image_at(e->resource_id, at.x, at.y);
+        case ELEMENT_TYPE_NEEDLE: {
+            const auto& n = *reinterpret_cast<const ELEMENT_NEEDLE*>(e);
+            const Bitmap* b = images.bitmap(e->resource_id);
+            if (b == nullptr || n.nonlinearity_table == nullptr) return {};
+            const auto direction = needle_direction({n.nonlinearity_table, n.nonlinearity_count}, at, v[0]);
+            if (!direction) return {};
+            Ink whole;  // every row of the bitmap, end to end
+            whole.box = {0, 0, b->width, b->height};
+            whole.rows.assign(std::size_t(std::max(b->height, 0)), {0, b->width});
+            return turned(&whole, n, *direction);
+        }
+        case ELEMENT_TYPE_STRING:
+            return element_extent(images, e, state);
+        case ELEMENT_TYPE_SLIDER: {
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            return shift ? image_at(e->resource_id, at.x + shift->first, at.y + shift->second) : Extent{};
+        }
+        case ELEMENT_TYPE_ICON: {
+            const auto image = icon_image(*reinterpret_cast<const ELEMENT_ICON*>(e), v[0]);
+            return image ? image_at(*image, at.x, at.y) : Extent{};
+        }
+        case ELEMENT_TYPE_MOVING_IMAGE:
+        case ELEMENT_TYPE_SPRITE:
+            // Strip and texture show only through the window's bitmap.
+            if (images.bitmap(e->resource_id) == nullptr) return {};
+            return image_at(e->resource_id + 1, at.x, at.y);
+    }
+    return {};
+}
+
+// An image drawn where the context's matrix and the element's place put its
+// pixels on whole device pixels, unscaled: the image's own pixels, which a
+// dimmed copy made once stands for exactly.
+std::optional<ID> pixel_aligned_image(cairo_t* cr, const ELEMENT_HEADER* e, const ElementState& state) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) {
+        return std::nullopt;
+    }
+    switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE: return e->resource_id;
+        case ELEMENT_TYPE_ICON: {
+            const auto image = icon_image(*reinterpret_cast<const ELEMENT_ICON*>(e), state.values[0]);
+            return image ? image : std::optional<ID>(kNoImage);
+        }
+        case ELEMENT_TYPE_SLIDER: {
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            if (!shift) return kNoImage;
+            if (shift->first != std::floor(shift->first) || shift->second != std::floor(shift->second)) {
+                return std::nullopt;
+            }
+            return e->resource_id;
+        }
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
 void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
+    const std::optional<Bounds> group = options.night ? group_extents(cr) : std::nullopt;
+    if (!options.night || group) {
+        draw(cr, gauge, options, group.value_or(Bounds{}));
+        return;
+    }
+    // Drawing into a group of the caller's own: each dimmed element in a
+    // group of its own, pushed here.
     const ModuleImages& imgs = images(gauge.module());
     const auto& chain = gauge.module().chain();
     check(cr, "before " + gauge.name());
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
-        const bool dim = options.night && !state.bright();
+        const bool dim = !state.bright();
         if (dim) cairo_push_group(cr);
-        draw_element(cr, imgs, chain[i].header, state);
+        host::render::draw_element(cr, imgs, chain[i].header, state);
         if (dim) {
-            // Darken what the element drew, leaving its transparent parts alone.
-            cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
-            cairo_set_source_rgba(cr, 0, 0, 0, 1.0 - kNightIntensity);
-            cairo_paint(cr);
+            darken(cr);
             cairo_pop_group_to_source(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             cairo_paint(cr);
+        }
+        check(cr, gauge.name() + " element " + std::to_string(i + 1));
+    }
+}
+
+void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options, const Bounds& group) {
+    const ModuleImages& imgs = images(gauge.module());
+    const auto& chain = gauge.module().chain();
+    check(cr, "before " + gauge.name());
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementState& state = gauge.element(i);
+        if (state.hidden()) continue;
+        if (options.night && !state.bright()) {
+            draw_dimmed(cr, imgs, chain[i].header, state, group);
+        } else {
+            host::render::draw_element(cr, imgs, chain[i].header, state);
         }
         // Once in its error state the context draws nothing more: say which
         // element put it there rather than hand back a blank picture.
         check(cr, gauge.name() + " element " + std::to_string(i + 1));
     }
+}
+
+// A dimmed element is what its own picture, drawn alone in a group covering
+// `group` and darkened there, leaves when composited: an image on whole
+// pixels is its dimmed copy; anything else is drawn into a scratch picture
+// placed as that group would be (so that Cairo samples every transformed
+// bitmap exactly as it would there), in only the pixels it can reach.
+void Renderer::draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER* e,
+                           const ElementState& state, const Bounds& group) {
+    if (const auto id = pixel_aligned_image(cr, e, state)) {
+        if (*id == kNoImage) return;
+        const PIXPOINT at = e->position;
+        double x = at.x, y = at.y;
+        if (e->element_type == ELEMENT_TYPE_SLIDER) {
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            x += shift->first, y += shift->second;
+        }
+        paint_image(cr, images.dimmed(*id), x, y);
+        return;
+    }
+    if (group.empty()) return;  // the group covers nothing: nothing shows
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const Bounds reach = to_device(host::render::element_reach(images, e, state), m, group);
+    if (reach.empty()) return;
+
+    if (scratch_ == nullptr || scratch_group_.x != group.x || scratch_group_.y != group.y ||
+        scratch_group_.width != group.width || scratch_group_.height != group.height) {
+        if (scratch_cr_ != nullptr) cairo_destroy(scratch_cr_);
+        if (scratch_ != nullptr) cairo_surface_destroy(scratch_);
+        scratch_cr_ = nullptr;
+        scratch_ = new_surface(CAIRO_FORMAT_ARGB32, group.width, group.height);
+        cairo_surface_set_device_offset(scratch_, -group.x, -group.y);
+        scratch_cr_ = cairo_create(scratch_);
+        scratch_group_ = group;
+    }
+    cairo_t* g = scratch_cr_;
+    cairo_reset_clip(g);
+    cairo_identity_matrix(g);
+    cairo_rectangle(g, reach.x, reach.y, reach.width, reach.height);
+    cairo_clip(g);
+    cairo_set_operator(g, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(g);
+    cairo_set_operator(g, CAIRO_OPERATOR_OVER);
+    cairo_set_matrix(g, &m);
+    host::render::draw_element(g, images, e, state);
+    darken(g);
+    check(g, "a dimmed element");
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, reach.x, reach.y, reach.width, reach.height);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, scratch_, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void Renderer::draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, const Options& options,
+                            const Bounds& group) {
+    const ElementState& state = gauge.element(index);
+    if (state.hidden()) return;
+    const ModuleImages& imgs = images(gauge.module());
+    const ELEMENT_HEADER* e = gauge.module().chain()[index].header;
+    if (options.night && !state.bright()) {
+        draw_dimmed(cr, imgs, e, state, group);
+    } else {
+        host::render::draw_element(cr, imgs, e, state);
+    }
+    check(cr, gauge.name() + " element " + std::to_string(index + 1));
+}
+
+Bounds Renderer::element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device_matrix,
+                               const Bounds& within) {
+    const ElementState& state = gauge.element(index);
+    if (state.hidden()) return {};
+    const ModuleImages& imgs = images(gauge.module());
+    return to_device(host::render::element_reach(imgs, gauge.module().chain()[index].header, state), to_device_matrix,
+                     within);
+}
+
+bool Renderer::drawn_whole(const Gauge&, std::size_t, const cairo_matrix_t&) {
+    // Every kind: a plate drawn again in part over a needle's area was seen
+    // to differ in a few pixels from one drawn whole.
+    return true;
+}
+
+Bounds Renderer::reach(const Gauge& gauge, const cairo_matrix_t& to_device_matrix, const Bounds& within) {
+    const Size s = size(gauge);
+    const ModuleImages& imgs = images(gauge.module());
+    const auto& chain = gauge.module().chain();
+    Bounds all = to_device(Extent{0, 0, double(s.width), double(s.height)}, to_device_matrix, within);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementState& state = gauge.element(i);
+        if (state.hidden()) continue;
+        const Bounds b = to_device(host::render::element_reach(imgs, chain[i].header, state), to_device_matrix, within);
+        if (b.empty()) continue;
+        if (all.empty()) {
+            all = b;
+            continue;
+        }
+        const int left = std::min(all.x, b.x), top = std::min(all.y, b.y);
+        const int right = std::max(all.x + all.width, b.x + b.width), bottom = std::max(all.y + all.height, b.y + b.height);
+        all = {left, top, right - left, bottom - top};
+    }
+    return all;
 }
 
 void check(cairo_t* cr, const std::string& drawing) {
@@ -653,10 +1051,118 @@ cairo_surface_t* Renderer::picture(const Gauge& gauge, const Options& options) {
     return surface;
 }
 
+namespace {
+
+// The rows of a picture as PNG stores them: colour not premultiplied, and
+// without alpha when every pixel is opaque; the same pixels as Cairo's own
+// PNG writer puts down.
+struct PngRows {
+    int width = 0, height = 0;
+    bool alpha = false;
+    std::vector<std::uint8_t> bytes;
+};
+
+PngRows png_rows(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    PngRows rows;
+    rows.width = cairo_image_surface_get_width(surface);
+    rows.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const bool has_alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+    const auto pixel = [&](int x, int y) {
+        std::uint32_t v;
+        std::memcpy(&v, data + std::size_t(y) * stride + std::size_t(x) * 4, 4);
+        return v;
+    };
+    if (has_alpha) {
+        for (int y = 0; y < rows.height && !rows.alpha; ++y) {
+            for (int x = 0; x < rows.width; ++x) {
+                if ((pixel(x, y) >> 24) != 0xFF) {
+                    rows.alpha = true;
+                    break;
+                }
+            }
+        }
+    }
+    const std::size_t channels = rows.alpha ? 4 : 3;
+    rows.bytes.resize(std::size_t(rows.width) * rows.height * channels);
+    std::uint8_t* out = rows.bytes.data();
+    for (int y = 0; y < rows.height; ++y) {
+        for (int x = 0; x < rows.width; ++x) {
+            const std::uint32_t v = pixel(x, y);
+            const std::uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+            if (!rows.alpha) {
+                *out++ = std::uint8_t(r), *out++ = std::uint8_t(g), *out++ = std::uint8_t(b);
+                continue;
+            }
+            const std::uint32_t a = v >> 24;
+            if (a == 0) {
+                *out++ = 0, *out++ = 0, *out++ = 0, *out++ = 0;
+                continue;
+            }
+            // Rounded as Cairo's writer rounds.
+            *out++ = std::uint8_t((r * 255 + a / 2) / a);
+            *out++ = std::uint8_t((g * 255 + a / 2) / a);
+            *out++ = std::uint8_t((b * 255 + a / 2) / a);
+            *out++ = std::uint8_t(a);
+        }
+    }
+    return rows;
+}
+
+void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
+
+// Writes the rows to an open file; false on any failure. No object with a
+// destructor lives between the jump point and libpng's calls.
+bool write_png_rows(const PngRows& rows, std::FILE* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, out);
+    // Pictures to look at: the fastest compression, and the one filter that
+    // costs least for the most it saves on flat panel art.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, png_uint_32(rows.width), png_uint_32(rows.height), 8,
+                 rows.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    const std::size_t row_bytes = std::size_t(rows.width) * (rows.alpha ? 4 : 3);
+    for (int y = 0; y < rows.height; ++y) {
+        png_write_row(png, rows.bytes.data() + std::size_t(y) * row_bytes);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
 void write_png(cairo_surface_t* surface, const std::filesystem::path& file) {
-    const cairo_status_t status = cairo_surface_write_to_png(surface, file.string().c_str());
-    if (status != CAIRO_STATUS_SUCCESS) {
-        throw HostError("cannot write " + file.string() + ": " + cairo_status_to_string(status));
+    const PngRows rows = png_rows(surface);
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
+    if (out == nullptr) throw HostError("cannot write " + file.string() + ": " + std::strerror(errno));
+    const bool written = write_png_rows(rows, out);
+    const int error = errno;
+    if (std::fclose(out) != 0 || !written) {
+        throw HostError("cannot write " + file.string() + ": " + std::strerror(written ? errno : error));
+    }
+}
+
+void write_png(cairo_surface_t* surface, std::FILE* out, const std::string& name) {
+    const PngRows rows = png_rows(surface);
+    if (!write_png_rows(rows, out) || std::fflush(out) != 0) {
+        throw HostError("cannot write " + name + ": " + std::strerror(errno));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -59,6 +60,9 @@ public:
     cairo_surface_t* image(std::uint32_t id) const;
     cairo_surface_t* window_mask(std::uint32_t id) const;
     cairo_surface_t* window_art(std::uint32_t id) const;
+    // The image as the dimmed panel lighting shows it, made on first use:
+    // what an unlit element's picture becomes, computed once per bitmap.
+    cairo_surface_t* dimmed(std::uint32_t id) const;
     const Bitmap* bitmap(std::uint32_t id) const;
     const Ink* ink(std::uint32_t id) const;
 
@@ -69,6 +73,7 @@ private:
         cairo_surface_t* image = nullptr;
         cairo_surface_t* mask = nullptr;
         cairo_surface_t* art = nullptr;
+        mutable cairo_surface_t* dimmed = nullptr;
     };
     const Entry* find(std::uint32_t id) const;
     std::map<std::uint32_t, Entry> entries_;
@@ -104,12 +109,50 @@ public:
     // HostError when Cairo fails to draw.
     void draw(cairo_t* cr, const Gauge& gauge, const Options& options = {});
 
+    // The same, for a caller that knows the device rectangle a group pushed
+    // on `cr` would cover (a panel's window): the dimmed elements of a night
+    // picture are then drawn through a scratch picture of that placement and
+    // size, kept between calls, touching only the pixels each element
+    // reaches. The picture is the same either way.
+    void draw(cairo_t* cr, const Gauge& gauge, const Options& options, const Bounds& group);
+
+    // Where, in the device pixels of a context with matrix `to_device`, any
+    // drawing of the gauge for the values its last frame left can touch: its
+    // background's rectangle joined with every shown element's whole bitmap
+    // (not only its ink) as placed, a pixel wider all round. Unlike bounds()
+    // it is not limited to the overhang; it is cut to the rectangle `within`.
+    Bounds reach(const Gauge& gauge, const cairo_matrix_t& to_device, const Bounds& within);
+
+    // One element of the gauge, by draw index: drawn as draw() draws it; where
+    // it can touch (as reach(), empty when hidden); and whether its pixels
+    // depend on the rectangle Cairo composites it in (a bitmap turned or
+    // scaled: Cairo fits its sampling to the middle of what it composites),
+    // so that it must be drawn whole to come out the same.
+    void draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, const Options& options, const Bounds& group);
+    Bounds element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device, const Bounds& within);
+    bool drawn_whole(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device);
+
     // A picture of the gauge alone, transparent where nothing is drawn. It
     // covers bounds(gauge): its top-left pixel is that rectangle's (x, y),
     // which is (0, 0) unless an element lies above or left of the gauge.
     cairo_surface_t* picture(const Gauge& gauge, const Options& options = {});
 
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
 private:
+    // Draws an element that the dimmed lighting darkens.
+    void draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state,
+                     const Bounds& group);
+
+    // A picture covering `group`, for the dimmed elements: made once for a
+    // group's place and size.
+    cairo_surface_t* scratch_ = nullptr;
+    cairo_t* scratch_cr_ = nullptr;
+    Bounds scratch_group_;
+
     // By module file: a module unloaded and loaded again may come back at
     // another address, or another module at the same one.
     std::map<std::filesystem::path, std::unique_ptr<ModuleImages>> images_;
@@ -137,8 +180,13 @@ double strip_offset(double value, double min, double max, int strip_extent, int 
 // The caller destroys it.
 cairo_surface_t* image_surface(const Bitmap& bitmap);
 
-// Writes a surface as PNG; throws HostError on failure.
+// Writes an image surface as PNG, compressed quickly (pictures to look at,
+// not to keep small): the pixels read back are those Cairo's own writer
+// gives. Throws HostError on failure.
 void write_png(cairo_surface_t* surface, const std::filesystem::path& file);
+// The same to an open stream (standard output), flushed; `name` says what
+// it is in the error.
+void write_png(cairo_surface_t* surface, std::FILE* out, const std::string& name);
 
 // The font the host draws a string element's face and weight with, and how
 // it fits the box. By default the box height is the text's cell height

@@ -1,0 +1,261 @@
+// A panel painted frame after frame: each paint redraws only what changed,
+// and its picture must be, byte for byte, the one drawn afresh from the same
+// states; what it reports as redrawn must cover every pixel that changed.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/tokens.h"
+#include "host/render/panel.h"
+#include "host/render/renderer.h"
+#include "tests/fixtures/Test_Frame/tokens.h"
+#include "tests/harness.h"
+
+namespace {
+
+using harness::ModuleDir;
+using host::render::Bounds;
+
+// The tokens every live gauge reads in a frame.
+class TokensRead : public host::Observer {
+public:
+    void on_frame(long, const host::Gauge&, const std::vector<std::uint32_t>& lookups) override {
+        tokens.insert(lookups.begin(), lookups.end());
+    }
+    std::set<std::uint32_t> tokens;
+};
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> data;
+    std::uint32_t at(int x, int y) const { return data[std::size_t(y) * width + x]; }
+};
+
+Pixels pixels_of(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    Pixels p;
+    p.width = cairo_image_surface_get_width(s);
+    p.height = cairo_image_surface_get_height(s);
+    p.data.resize(std::size_t(p.width) * p.height);
+    for (int y = 0; y < p.height; ++y) {
+        std::memcpy(&p.data[std::size_t(y) * p.width],
+                    cairo_image_surface_get_data(s) + std::size_t(y) * cairo_image_surface_get_stride(s),
+                    std::size_t(p.width) * 4);
+    }
+    return p;
+}
+
+// How many pixels differ, and the first of them.
+std::string difference(const Pixels& a, const Pixels& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return std::to_string(a.width) + " x " + std::to_string(a.height) + " against " + std::to_string(b.width) +
+               " x " + std::to_string(b.height);
+    }
+    long count = 0;
+    std::string first;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y) == b.at(x, y)) continue;
+            if (count++ == 0) first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    return count == 0 ? "" : std::to_string(count) + " pixels differ," + first;
+}
+
+bool inside(const std::vector<Bounds>& rects, int x, int y) {
+    for (const Bounds& r : rects) {
+        if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+    }
+    return false;
+}
+
+// A step of a run: what it does to the host, and the lighting it paints with.
+struct Step {
+    std::string what;
+    std::function<void(host::Host&, int)> act;
+    bool night = false;
+};
+
+// Runs the steps (each a few frames with changing values), painting after
+// each frame, and checks each paint against a picture drawn afresh.
+void paint_along(const std::filesystem::path& panel_file, const std::filesystem::path& gauges,
+                 const std::vector<Step>& steps) {
+    const host::Panel panel = host::read_panel(panel_file);
+    host::Host host(gauges);
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host::render::Renderer renderer, fresh_renderer;
+    host::render::PanelPainter painter(renderer, host, panel);
+    Pixels before;
+    for (const Step& step : steps) {
+        for (int frame = 0; frame < 4; ++frame) {
+            step.act(host, frame);
+            host.frame();
+            const host::render::Options options{step.night};
+            const std::vector<Bounds> changed = painter.paint(options, notices);
+            const Pixels painted = pixels_of(painter.picture());
+            cairo_surface_t* fresh = host::render::draw_panel(fresh_renderer, host, panel, options, notices);
+            const Pixels reference = pixels_of(fresh);
+            cairo_surface_destroy(fresh);
+            ASSERT_EQ(difference(painted, reference), "") << step.what << ", frame " << frame;
+            // Every pixel that changed is in a rectangle reported.
+            if (before.width == painted.width && before.height == painted.height) {
+                for (int y = 0; y < painted.height; ++y) {
+                    for (int x = 0; x < painted.width; ++x) {
+                        if (before.at(x, y) != painted.at(x, y) && !inside(changed, x, y)) {
+                            FAIL() << step.what << ", frame " << frame << ": (" << x << ", " << y
+                                   << ") changed outside what the paint reports";
+                        }
+                    }
+                }
+            }
+            before = painted;
+        }
+    }
+}
+
+// Sets every token the gauges read to a value of its own that changes with
+// each frame, power kept on.
+void vary(host::Host& host, const std::set<std::uint32_t>& tokens, int frame, double spread) {
+    for (const std::uint32_t t : tokens) host.sim().set(t, 1 + std::fmod(t * 7.3 + frame * spread, 97.0));
+}
+
+std::set<std::uint32_t> tokens_read(const std::filesystem::path& panel_file, const std::filesystem::path& gauges) {
+    const host::Panel panel = host::read_panel(panel_file);
+    host::Host host(gauges);
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    TokensRead read;
+    host.set_observer(&read);
+    host.frame();
+    host.set_observer(nullptr);
+    return read.tokens;
+}
+
+// The Torvane panel with its gauges (those not built are placeholders):
+// gauges lying on a shared plate, readouts, needles, night and day, a gauge
+// killed and loaded again.
+TEST(PanelPainter, EachPaintOfTheTorvanePanelIsTheFullPicture) {
+    ModuleDir dir({"Torvane_Background2", "Torvane_Airspeed", "Torvane_Altimeter", "Torvane_BckupAirspeed",
+                   "Torvane_EICAS", "Torvane_MiniEICAS", "Torvane_Autopilot"});
+    const std::filesystem::path panel = PANELS_DIR "/Torvane/panel.cfg";
+    const std::set<std::uint32_t> tokens = tokens_read(panel, dir.path());
+    ASSERT_FALSE(tokens.empty());
+    const auto all = [&](double spread) {
+        return [&tokens, spread](host::Host& h, int frame) { vary(h, tokens, frame, spread); };
+    };
+    const auto only = [](std::uint32_t token, double value) {
+        return [=](host::Host& h, int frame) { h.sim().set(token, value + frame); };
+    };
+    const auto nothing = [](host::Host&, int) {};
+    paint_along(panel, dir.path(),
+                {
+                    {"every gauge changing", all(3.1)},
+                    {"nothing changing", nothing},
+                    {"every gauge changing at night", all(5.7), true},
+                    {"one token changing at night", only(PANEL_POWER, 1), true},
+                    {"back to day", nothing},
+                    {"the airspeed killed",
+                     [](host::Host& h, int frame) {
+                         if (frame == 0) h.kill(*h.find("Torvane_Airspeed"));
+                     }},
+                    {"the airspeed loaded again, values changing",
+                     [&](host::Host& h, int frame) {
+                         if (frame == 0) h.load("Torvane_Airspeed");
+                         vary(h, tokens, frame, 11.3);
+                     }},
+                    {"power off and on", [](host::Host& h, int frame) { h.sim().set(PANEL_POWER, frame % 2); }},
+                });
+}
+
+// Gauges over each other, reaching beyond their backgrounds and their
+// window, one shown scaled, a placeholder, and a window that takes its size
+// from what its gauge reaches.
+TEST(PanelPainter, OverlappingScaledAndOverhangingGaugesPaintAsTheFullPicture) {
+    ModuleDir dir({"Test_Frame", "Test_Overhang", "Torvane_Background2"});
+    dir.write_file("panel.cfg",
+                   "[Window00]\nsize_mm=520,330\nbackground_color=10,20,30\n"
+                   "gauge00=Test_Frame, 0, 0, 510, 300\n"
+                   "gauge01=Test_Overhang, 300, 230\n"
+                   "gauge02=Test_Frame, 150, 40\n"
+                   "gauge03=Not_Built, 400, 10, 100, 60\n"
+                   "[Window01]\nbackground_color=90,0,0\ngauge00=Test_Overhang, 40, 30\n");
+    const std::vector<std::pair<std::uint32_t, double>> steps = {
+        {FIXTURE_AIRSPEED, 7.25}, {FIXTURE_LEVER, 3.5}, {FIXTURE_CARD_ROTATION, 33.3}, {FIXTURE_TAPE, 12.5},
+        {FIXTURE_CARD_Y, 1.75},   {FIXTURE_LAMP, 1},    {PANEL_POWER, 1}};
+    std::vector<Step> run;
+    for (const bool night : {false, true}) {
+        run.push_back({"power on", [](host::Host& h, int) { h.sim().set(PANEL_POWER, 1); }, night});
+        for (const auto& [token, step] : steps) {
+            run.push_back({"token " + std::to_string(token) + (night ? " at night" : ""),
+                           [token, step](host::Host& h, int frame) { h.sim().set(token, frame * step); }, night});
+        }
+        run.push_back({"the lever far beyond the window",
+                       [](host::Host& h, int frame) { h.sim().set(FIXTURE_LEVER, frame % 2 ? 1e7 : 40); }, night});
+    }
+    run.push_back({"the second instance killed and loaded", [](host::Host& h, int frame) {
+                       if (frame == 1) h.kill(*h.find("Test_Frame", 2));
+                       if (frame == 2) h.load("Test_Frame");
+                   }});
+    paint_along(dir.path() / "panel.cfg", dir.path(), run);
+}
+
+// What a paint redraws: nothing when nothing changed; a gauge alone when
+// only it changed and nothing reaches where it lies; the gauges lying on
+// each other together.
+TEST(PanelPainter, RedrawsOnlyTheGaugesWhereSomethingChanged) {
+    ModuleDir dir({"Test_Frame", "Test_Overhang"});
+    dir.write_file("panel.cfg",
+                   "[Window00]\nsize_mm=900,500\nbackground_color=10,20,30\n"
+                   "gauge00=Test_Frame, 0, 0\n"          // alone
+                   "gauge01=Test_Overhang, 600, 300\n"  // under the next one
+                   "gauge02=Test_Frame, 560, 250\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host.sim().set(PANEL_POWER, 1);
+    host.frame();
+    host::render::Renderer renderer;
+    host::render::PanelPainter painter(renderer, host, panel);
+
+    const auto& first = painter.paint({}, notices);
+    ASSERT_EQ(first.size(), 1u) << "the whole window";
+    EXPECT_EQ(first[0].width, 900);
+    EXPECT_EQ(first[0].height, 500);
+    EXPECT_EQ(painter.drawn(), 3u);
+
+    host.frame();
+    EXPECT_TRUE(painter.paint({}, notices).empty()) << "nothing changed";
+    EXPECT_EQ(painter.drawn(), 0u);
+
+    // The first instance's needle: only it is drawn again, within its place.
+    host.kill(*host.find("Test_Frame", 2));
+    host.frame();
+    painter.paint({}, notices);  // a new layout: all again
+    host.sim().set(FIXTURE_AIRSPEED, 40);
+    host.frame();
+    const auto& one = painter.paint({}, notices);
+    EXPECT_EQ(painter.drawn(), 1u);
+    ASSERT_FALSE(one.empty());
+    for (const Bounds& r : one) {
+        EXPECT_LE(r.x + r.width, 560) << "nowhere near the overhanging gauge";
+        EXPECT_LE(r.y + r.height, 300);
+    }
+
+    // Lighting changed: everything again, the placeholder too.
+    host.frame();
+    painter.paint({.night = true}, notices);
+    EXPECT_EQ(painter.drawn(), 3u);
+}
+
+}  // namespace
