@@ -1,0 +1,1 @@
+// The live panel page (in progress).
