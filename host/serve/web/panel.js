@@ -259,11 +259,17 @@
   // ---- recording -----------------------------------------------------------------
 
   function setRecording(on) {
+    const started = on && !state.recording;
     state.recording = on;
     const b = $('record');
     setPressed(b, on, on ? 'Stop' : 'Record');
     b.classList.toggle('on', on);
     $('record-note').classList.toggle('on', on);
+    if (started) {
+      // The panel restarted: the list shows what this recording sends.
+      $('keys').replaceChildren();
+      $('keys-empty').hidden = false;
+    }
     if (on) {
       $('record-text').innerHTML = '<strong>Recording.</strong> The panel restarted from its starting state; '
         + 'your presses, drags and token edits are being written down. Stop to get the scenario.';
