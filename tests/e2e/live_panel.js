@@ -237,9 +237,14 @@ async function main() {
       await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).press('Enter');
       await waitFor('the token edit accepted', (n) => !document.querySelector(`#tokens tr[data-token="${n}"]`)
         .classList.contains('editing'), TOKEN.AUTOPILOT_SELECTED_HEADING);
+      const frame = (await serverFrame()) + 1;
       await page.click('#step');
-      const frame = await serverFrame();
-      await waitFor(`the page showing frame ${frame}`, (f) => window.panelPage.frame >= f, frame);
+      await waitFor(`the page showing frame ${frame} after a step`, (f) => window.panelPage.frame >= f
+        || !document.getElementById('toast').hidden, frame);
+      const refused = await page.evaluate(() => !document.getElementById('toast').hidden
+        && document.getElementById('toast').textContent);
+      if (refused) fail(`the step was refused: ${refused}`);
+      if ((await serverFrame()) !== frame) fail(`one step ran the server to frame ${await serverFrame()}, not ${frame}`);
     };
     const expectSnapshot = async (what) => {
       const r = await page.evaluate(compareWithCanvas, { url: '/api/snapshot.png' });
