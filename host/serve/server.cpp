@@ -179,14 +179,14 @@ void Server::routes() {
     };
     // A command changes the panel: one at a time under the lock, a bounded
     // number waiting and a bounded number between two frames.
-    const auto command = [this](const std::function<Json()>& act) {
+    const auto command = [this](const std::function<Json()>& act, bool counted = true) {
         struct Waiting {
             std::atomic<int>& n;
             ~Waiting() { --n; }
         } waiting{waiting_};
         if (++waiting_ > kMaxWaiting) throw RequestError(429, "too many requests waiting; slow down");
         std::lock_guard guard(lock_);
-        if (commands_ >= kMaxCommandsPerFrame) {
+        if (counted && commands_ >= kMaxCommandsPerFrame) {
             throw RequestError(429, "more than " + std::to_string(kMaxCommandsPerFrame) +
                                         " events in one frame; wait for the next frame");
         }
@@ -252,21 +252,25 @@ void Server::routes() {
         const bool on = flag(body_object(req), "on");
         send_json(res, command([&] {
                       paused_ = on;
+                      commands_ = 0;
                       return Json{{"paused", on}};
                   }));
     });
     route("POST", "/api/step", [command, this](const httplib::Request& req, httplib::Response& res) {
-        const Json& n = member(body_object(req), "frames");
-        if (!n.is_number_integer() || n.get<long long>() < 1 || n.get<long long>() > 1000) {
+        const Json body = body_object(req);
+        const Json& n = member(body, "frames");
+        const double frames = n.is_number() ? n.get<double>() : 0;
+        if (!(frames >= 1 && frames <= 1000 && frames == std::floor(frames))) {
             throw RequestError(400, "\"frames\" must be a whole number from 1 to 1000");
         }
         send_json(res, command([&] {
                       if (!paused_) throw RequestError(409, "step runs frames only while the panel is paused");
-                      for (long long i = 0; i < n.get<long long>(); ++i) session_.frame();
+                      for (int i = 0; i < int(frames); ++i) session_.frame();
                       commands_ = 0;
                       publish_locked();
                       return Json{{"frame", session_.frame_number()}};
-                  }));
+                  },
+                  false));
     });
     route("POST", "/api/record", [command, this](const httplib::Request& req, httplib::Response& res) {
         const bool on = flag(body_object(req), "on");
@@ -375,8 +379,12 @@ void Server::run_frames() {
             k = (now - start) * kFramesPerSecond / std::chrono::seconds(1);
         }
         std::lock_guard guard(lock_);
-        if (!paused_) session_.frame();
-        commands_ = 0;
+        // While paused the frame stands still, and so does its count of
+        // commands: only a step makes room for more.
+        if (!paused_) {
+            session_.frame();
+            commands_ = 0;
+        }
         // Nobody watching: nothing to compare or encode.
         if (streams_ > 0) publish_locked();
     }
