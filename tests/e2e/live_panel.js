@@ -143,6 +143,8 @@ async function main() {
     fail(`playwright-core is not installed in ${__dirname}/node_modules: ${SETUP}`);
   }
 
+  // A screenshot left by an earlier failure would mislead.
+  fs.rmSync(path.join(outDir, 'e2e-failure.png'), { force: true });
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'panel-e2e-'));
   // A powered panel in cruise, heading hold off, a known heading.
   const states = path.join(path.dirname(path.dirname(path.resolve(panelCfg))), 'states', 'cruise.json');
