@@ -47,7 +47,9 @@ void BM_ServeFrameAllChanging(benchmark::State& state) {
         const auto event = session.changes();
         if (event) {
             bytes += double(event->size());
-            tiles += double(host::Json::parse(*event)["tiles"].size());
+            for (std::size_t at = event->find("\"png\""); at != std::string::npos; at = event->find("\"png\"", at + 1)) {
+                ++tiles;
+            }
         }
     }
     state.SetItemsProcessed(state.iterations());

@@ -186,10 +186,11 @@ TEST(ServeChangeFinder, ReportsTheRegionsThatChangedAndAnythingOutside) {
         std::vector<host::serve::Bounds> expected;
     } cases[] = {
         {"nothing", {}, {}},
-        {"inside the first", {{2, 2}}, {{0, 0, 5, 5}}},
-        {"inside both", {{4, 4}, {10, 0}}, {{0, 0, 5, 5}, {10, 0, 5, 5}}},
+        {"inside the first", {{2, 2}}, {{2, 2, 1, 1}}},
+        {"the first's corners", {{0, 4}, {4, 0}}, {{0, 0, 5, 5}}},
+        {"inside both", {{4, 4}, {1, 3}, {10, 0}}, {{1, 3, 4, 2}, {10, 0, 1, 1}}},
         {"outside both", {{7, 8}, {19, 6}}, {{7, 6, 13, 3}}},
-        {"the second and outside", {{14, 4}, {0, 9}}, {{10, 0, 5, 5}, {0, 9, 1, 1}}},
+        {"the second and outside", {{14, 4}, {0, 9}}, {{14, 4, 1, 1}, {0, 9, 1, 1}}},
     };
     for (const auto& c : cases) {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 10);

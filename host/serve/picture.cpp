@@ -1,5 +1,7 @@
 #include "host/serve/picture.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -47,14 +49,21 @@ std::vector<Bounds> ChangeFinder::changed(cairo_surface_t* picture, std::span<co
                 }
             }
         }
+        // Each region's changed part: the rows and columns where it differs.
         for (const Bounds& r : clipped) {
-            if (r.empty()) continue;
+            int x0 = r.x + r.width, x1 = -1, y0 = -1, y1 = -1;
             for (int y = r.y; y < r.y + r.height; ++y) {
-                if (std::memcmp(row(y) + r.x, before(y) + r.x, std::size_t(r.width) * 4) != 0) {
-                    out.push_back(r);
-                    break;
-                }
+                const std::uint32_t* now = row(y);
+                const std::uint32_t* was = before(y);
+                if (std::memcmp(now + r.x, was + r.x, std::size_t(r.width) * 4) == 0) continue;
+                if (y0 < 0) y0 = y;
+                y1 = y;
+                int left = r.x, right = r.x + r.width - 1;
+                while (now[left] == was[left]) ++left;
+                while (now[right] == was[right]) --right;
+                x0 = std::min(x0, left), x1 = std::max(x1, right);
             }
+            if (y0 >= 0) out.push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1});
         }
         // Whatever changed outside every region (a window's ground at night).
         int x0 = width, y0 = height, x1 = -1, y1 = -1;
@@ -84,21 +93,40 @@ std::string png_of(cairo_surface_t* picture, const Bounds& rect) {
     cairo_surface_flush(picture);
     const Bounds r = clip(rect, cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture));
     if (r.empty()) throw HostError("an empty tile");
-    cairo_surface_t* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height);
-    if (cairo_surface_status(tile) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(tile);
-        throw HostError("cannot make a tile of the picture");
-    }
-    const int from_stride = cairo_image_surface_get_stride(picture), to_stride = cairo_image_surface_get_stride(tile);
-    const unsigned char* from = cairo_image_surface_get_data(picture);
-    unsigned char* to = cairo_image_surface_get_data(tile);
+    // Straight RGBA from Cairo's premultiplied pixels, undone as Cairo's own
+    // PNG writer undoes it, so that both files read back alike.
+    std::vector<std::uint8_t> rgba(std::size_t(r.width) * r.height * 4);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    std::uint8_t* out = rgba.data();
     for (int y = 0; y < r.height; ++y) {
-        std::memcpy(to + std::size_t(y) * to_stride, from + std::size_t(r.y + y) * from_stride + std::size_t(r.x) * 4,
-                    std::size_t(r.width) * 4);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(r.y + y) * stride) + r.x;
+        for (int x = 0; x < r.width; ++x, out += 4) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = p >> 24;
+            const std::uint32_t c[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+            for (int k = 0; k < 3; ++k) {
+                out[k] = a == 255 ? std::uint8_t(c[k]) : a == 0 ? 0 : std::uint8_t((c[k] * 255 + a / 2) / a);
+            }
+            out[3] = std::uint8_t(a);
+        }
     }
-    cairo_surface_mark_dirty(tile);
-    std::string bytes = png_of(tile);
-    cairo_surface_destroy(tile);
+    // The fast setting of libpng's writer: tiles go out 18 times a second,
+    // so speed matters more than the last bytes of compression.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(r.width);
+    image.height = png_uint_32(r.height);
+    image.format = PNG_FORMAT_RGBA;
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    std::string bytes(PNG_IMAGE_PNG_SIZE_MAX(image), '\0');
+    png_alloc_size_t size = bytes.size();
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        const std::string why = image.message;
+        png_image_free(&image);
+        throw HostError("cannot encode a tile as PNG: " + why);
+    }
+    bytes.resize(size);
     return bytes;
 }
 

@@ -21,10 +21,11 @@ using render::Bounds;
 // gauges it redrew can answer here instead of comparing bytes.
 class ChangeFinder {
 public:
-    // The regions (each gauge as drawn, its overhang too) whose pixels
-    // changed, in their order, then one rectangle around any change outside
-    // every region. The whole picture the first time, after forget(), or
-    // when its size changes. Regions are clipped to the picture.
+    // For each region (a gauge as drawn, its overhang too) whose pixels
+    // changed, in their order, the rectangle around its changed pixels; then
+    // one rectangle around any change outside every region. The whole
+    // picture the first time, after forget(), or when its size changes.
+    // Regions are clipped to the picture.
     std::vector<Bounds> changed(cairo_surface_t* picture, std::span<const Bounds> regions);
     // The next picture counts as all new.
     void forget() { previous_.clear(); }
@@ -36,9 +37,11 @@ private:
     std::vector<std::uint8_t> covered_;  // per pixel: inside some region
 };
 
-// A rectangle of the picture as PNG bytes (Cairo's own PNG writer).
+// A rectangle of the picture as PNG bytes, written fast (libpng's fast
+// setting: the stream's tiles).
 std::string png_of(cairo_surface_t* picture, const Bounds& rect);
-// A whole picture as PNG bytes.
+// A whole picture as PNG bytes, exactly as the host writes its pictures
+// (Cairo's PNG writer).
 std::string png_of(cairo_surface_t* picture);
 
 std::string base64(std::string_view bytes);

@@ -456,7 +456,7 @@ std::string Session::everything() {
     const Json event = {{"frame", host_->frames_run()},
                         {"night", options_.night},
                         {"tiles", Json::array({{{"x", 0}, {"y", 0}, {"width", w}, {"height", h},
-                                                {"png", base64(png_of(picture_))}}})},
+                                                {"png", base64(png_of(picture_, {0, 0, w, h}))}}})},
                         {"keys", Json::array()},
                         {"tokens", std::move(tokens)}};
     return dump(event);
