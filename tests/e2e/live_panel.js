@@ -1,14 +1,19 @@
 #!/usr/bin/env node
-// The live panel in a real browser: `panelhost serve` with the Torvane panel,
-// Debian's chromium driven by playwright-core. Checks that the page shows the
-// host's own pictures pixel for pixel, that the mouse reaches the gauges
-// (click, held repeat), hover, night, token edits, and that a recording made
-// in the page replays with `panelhost run` to the same trace.
+// The live panel in a real browser: `panelhost serve`, Debian's chromium
+// driven by playwright-core. With the Torvane panel it checks that the page
+// shows the host's own pictures pixel for pixel (the host's snapshot and
+// `panelhost render` of the same tokens), that a click and a held repeat reach
+// the autopilot, hover (cursor and tooltip, panel scaled), night, token edits
+// and their errors; with a panel that has levers, a drag that leaves the
+// canvas. Recordings made in the page must replay with `panelhost run` to the
+// trace the server printed.
 //
-//   node live_panel.js PANELHOST GAUGES_DIR PANEL_CFG [OUT_DIR]
+//   node live_panel.js PANELHOST GAUGES_DIR PANEL_CFG [OUT_DIR [LEVER_PANEL_CFG]]
 //
-// On failure it says what went wrong, saves a screenshot in OUT_DIR (default:
-// the current folder) and exits 1.
+// PANEL_CFG is the Torvane panel, LEVER_PANEL_CFG one with the Ulmira throttle
+// panel (default: panels/Ulmira/panel.cfg beside it). On failure it says what
+// went wrong, saves a screenshot in OUT_DIR (default: the current folder) and
+// exits 1.
 'use strict';
 
 const fs = require('node:fs');
@@ -20,63 +25,47 @@ const CHROMIUM = '/usr/bin/chromium';
 const SETUP = 'run scripts/setup (installs Debian\'s chromium and the test\'s node packages with npm ci)';
 const WAIT_MS = 30000;  // the longest any one condition may take before the test gives up
 
-const [panelhost, gaugesDir, panelCfg, outDir = process.cwd()] = process.argv.slice(2);
+const [panelhost, gaugesDir, panelCfg, outDir = process.cwd(), leverArg] = process.argv.slice(2);
 if (!panelhost || !gaugesDir || !panelCfg) {
-  console.error('usage: node live_panel.js PANELHOST GAUGES_DIR PANEL_CFG [OUT_DIR]');
+  console.error('usage: node live_panel.js PANELHOST GAUGES_DIR PANEL_CFG [OUT_DIR [LEVER_PANEL_CFG]]');
   process.exit(2);
 }
+const panelsDir = path.dirname(path.dirname(path.resolve(panelCfg)));
+const leverCfg = leverArg || path.join(panelsDir, 'Ulmira', 'panel.cfg');
 
 function fail(message) {
   const e = new Error(message);
   e.expected = true;
   throw e;
 }
+const step = (what) => console.log(`- ${what}`);
 
 // ---- what the project names ------------------------------------------------
 
-// Token and key-event names, read from the frame's own lists so the test
-// follows them (`inline constexpr TYPE NAME = NUMBER;`).
-function namesIn(file) {
+// Token, key-event and flag names, read from the frame's own lists so the
+// test follows them (`inline constexpr TYPE NAME = NUMBER;`).
+function namesIn(...files) {
   const names = {};
-  const text = fs.readFileSync(path.join(__dirname, '..', '..', 'frame', file), 'utf8');
-  for (const m of text.matchAll(/inline constexpr \w+ (\w+) = (0x[0-9a-fA-F]+|\d+);/g)) {
-    names[m[1]] = Number(m[2]);
+  for (const file of files) {
+    const text = fs.readFileSync(path.join(__dirname, '..', '..', 'frame', file), 'utf8');
+    for (const m of text.matchAll(/inline constexpr \w+ (\w+) = (0x[0-9a-fA-F]+|\d+);/g)) names[m[1]] = Number(m[2]);
   }
-  return names;
+  return new Proxy(names, {
+    get: (t, name) => (name in t ? t[name] : fail(`frame/ no longer names ${String(name)}`)),
+  });
 }
 const TOKEN = namesIn('tokens.h');
 const KEY = namesIn('events.h');
-for (const [table, name] of [[TOKEN, 'AUTOPILOT_HEADING_HOLD'], [TOKEN, 'AUTOPILOT_SELECTED_HEADING'],
-  [TOKEN, 'PANEL_POWER'], [KEY, 'KEY_AP_HEADING_HOLD'], [KEY, 'KEY_HEADING_BUG_INC']]) {
-  if (!(name in table)) fail(`frame/ no longer names ${name}`);
+const FLAG = namesIn('gauges.h');
+const hex = (n) => `0x${n.toString(16)}`;
+
+function describe(name) {
+  return JSON.parse(execFileSync(panelhost, ['--gauges', gaugesDir, 'describe', name], { encoding: 'utf8' }));
 }
+const inBox = (b, x, y) => x >= b[0] && x < b[0] + b[2] && y >= b[1] && y < b[1] + b[3];
+const children = (records) => records.mouse.filter((m) => m.type === 'child');
 
-// ---- the server ----------------------------------------------------------------
-
-function startServer(tmp, tokensFile) {
-  const args = ['--gauges', gaugesDir, 'serve', '--panel', panelCfg, '--port', '0', '--tokens', tokensFile];
-  const child = spawn(panelhost, args, { cwd: tmp, stdio: ['ignore', 'pipe', 'pipe'] });
-  let out = '';
-  let err = '';
-  child.stderr.on('data', (d) => { err += d; });
-  const url = new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(
-      `panelhost serve printed no "Serving ... at URL" line in ${WAIT_MS / 1000} s; stdout: ${out} stderr: ${err}`)), WAIT_MS);
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = /^Serving .* at (http:\/\/\S+?)\/? \(/m.exec(out);
-      if (m) { clearTimeout(timer); resolve(m[1]); }
-    });
-    child.on('exit', (code, signal) => {
-      clearTimeout(timer);
-      reject(new Error(`panelhost serve ended (${signal || `exit ${code}`}) before serving; stderr: ${err}`));
-    });
-  });
-  const stopped = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
-  return { child, url, stopped, stderr: () => err };
-}
-
-// ---- in the page -------------------------------------------------------------------
+// ---- in the page ----------------------------------------------------------------
 
 // Decodes a PNG (a URL, or base64 bytes) exactly as the page does and compares
 // it with the canvas, pixel for pixel. Runs in the browser.
@@ -117,10 +106,14 @@ async function compareWithCanvas(source) {
   return { differ, first };
 }
 
-// The pixels of a rectangle of the canvas, and the mean brightness of all of it.
 function canvasRegion(r) {
   const c = document.getElementById('panel');
   return Array.from(c.getContext('2d').getImageData(r.x, r.y, r.width, r.height).data);
+}
+function regionChanged([r, before]) {
+  const c = document.getElementById('panel');
+  const now = c.getContext('2d').getImageData(r.x, r.y, r.width, r.height).data;
+  return now.some((v, i) => v !== before[i]);
 }
 function canvasBrightness() {
   const c = document.getElementById('panel');
@@ -129,287 +122,164 @@ function canvasBrightness() {
   for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
   return sum / (d.length / 4) / 3;
 }
+// The key events listed, newest first: [id text, value text].
+function listedKeys() {
+  return [...document.querySelectorAll('#keys li')].map((li) => [li.querySelector('.ki').textContent,
+    li.querySelector('.kv').textContent]);
+}
 
-const sameArray = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+// ---- one server and one page on it -------------------------------------------------
 
-// ---- the test ------------------------------------------------------------------------
-
-async function main() {
-  if (!fs.existsSync(CHROMIUM)) fail(`${CHROMIUM} is missing: ${SETUP}`);
-  let playwright;
-  try {
-    playwright = require(require.resolve('playwright-core', { paths: [__dirname] }));
-  } catch (e) {
-    fail(`playwright-core is not installed in ${__dirname}/node_modules: ${SETUP}`);
-  }
-
-  // A screenshot left by an earlier failure would mislead.
-  fs.rmSync(path.join(outDir, 'e2e-failure.png'), { force: true });
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'panel-e2e-'));
-  // A powered panel in cruise, heading hold off, a known heading.
-  const states = path.join(path.dirname(path.dirname(path.resolve(panelCfg))), 'states', 'cruise.json');
-  const start = fs.existsSync(states) ? JSON.parse(fs.readFileSync(states, 'utf8')) : {};
-  start[TOKEN.PANEL_POWER] = 1;
-  start[TOKEN.AUTOPILOT_HEADING_HOLD] = 0;
-  start[TOKEN.AUTOPILOT_SELECTED_HEADING] = 90;
-  const startFile = path.join(tmp, 'start.json');
-  fs.writeFileSync(startFile, JSON.stringify(start));
-
-  const server = startServer(tmp, startFile);
-  let browser;
-  let page;
-  let stoppedCleanly = false;
-  try {
-    const base = await server.url;
-    console.log(`server at ${base}`);
-    browser = await playwright.chromium.launch({ executablePath: CHROMIUM, headless: true });
+class Live {
+  static async open(browser, tmp, cfg, start) {
+    const live = new Live();
+    live.tmp = tmp;
+    live.cfg = cfg;
+    const startFile = path.join(tmp, `start-${path.basename(path.dirname(cfg))}.json`);
+    fs.writeFileSync(startFile, JSON.stringify(start));
+    live.startServer(startFile);
+    const base = await live.url;
+    console.log(`${path.relative(panelsDir, cfg)} served at ${base}`);
     const context = await browser.newContext({ viewport: { width: 1700, height: 900 }, deviceScaleFactor: 1,
       acceptDownloads: true });
-    page = await context.newPage();
-    const pageErrors = [];
-    page.on('pageerror', (e) => pageErrors.push(e.message));
-    await page.goto(`${base}/`);
+    live.page = await context.newPage();
+    live.pageErrors = [];
+    live.page.on('pageerror', (e) => live.pageErrors.push(e.message));
+    await live.page.goto(`${base}/`);
+    await live.waitFor('the page live with a first picture', () => window.panelPage && window.panelPage.connected
+      && window.panelPage.frame >= 0);
+    live.panel = await live.get('/api/panel');
+    const size = await live.page.evaluate(() => [document.getElementById('panel').width,
+      document.getElementById('panel').height]);
+    if (size[0] !== live.panel.width || size[1] !== live.panel.height) {
+      fail(`the canvas is ${size[0]}x${size[1]}, the panel ${live.panel.width}x${live.panel.height}`);
+    }
+    return live;
+  }
 
-    const step = (what) => console.log(`- ${what}`);
-    const waitFor = async (what, fn, arg) => {
-      try {
-        return await page.waitForFunction(fn, arg, { timeout: WAIT_MS, polling: 50 });
-      } catch (e) {
-        fail(`${what}: not seen within ${WAIT_MS / 1000} s`);
-      }
-    };
-    const apiGet = (p) => page.evaluate(async (u) => (await fetch(u, { cache: 'no-store' })).json(), p);
-    const apiPost = (p, body) => page.evaluate(async ([u, b]) => {
+  startServer(tokensFile) {
+    const args = ['--gauges', gaugesDir, 'serve', '--panel', this.cfg, '--port', '0', '--tokens', tokensFile];
+    const child = spawn(panelhost, args, { cwd: this.tmp, stdio: ['ignore', 'pipe', 'pipe'] });
+    this.child = child;
+    let out = '';
+    this.err = '';
+    child.stderr.on('data', (d) => { this.err += d; });
+    this.url = new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(
+        `panelhost serve printed no "Serving ... at URL" line in ${WAIT_MS / 1000} s; stdout: ${out} stderr: ${this.err}`)), WAIT_MS);
+      child.stdout.on('data', (d) => {
+        out += d;
+        const m = /^Serving .* at (http:\/\/\S+?)\/? \(/m.exec(out);
+        if (m) { clearTimeout(timer); resolve(m[1]); }
+      });
+      child.on('exit', (code, signal) => {
+        clearTimeout(timer);
+        reject(new Error(`panelhost serve ended (${signal || `exit ${code}`}) before serving; stderr: ${this.err}`));
+      });
+    });
+    this.stopped = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  }
+
+  async waitFor(what, fn, arg) {
+    try {
+      return await this.page.waitForFunction(fn, arg, { timeout: WAIT_MS, polling: 50 });
+    } catch (e) {
+      return fail(`${what}: not seen within ${WAIT_MS / 1000} s`);
+    }
+  }
+
+  get(p) { return this.page.evaluate(async (u) => (await fetch(u, { cache: 'no-store' })).json(), p); }
+
+  async post(p, body) {
+    return this.page.evaluate(async ([u, b]) => {
       const res = await fetch(u, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(b) });
       return { status: res.status, body: await res.json().catch(() => null) };
     }, [p, body]);
+  }
 
-    step('the page connects and shows the panel');
-    await waitFor('the page live with a first picture', () => window.panelPage && window.panelPage.connected
-      && window.panelPage.frame >= 0);
-    const panel = await apiGet('/api/panel');
-    const size = await page.evaluate(() => [document.getElementById('panel').width, document.getElementById('panel').height]);
-    if (size[0] !== panel.width || size[1] !== panel.height) {
-      fail(`the canvas is ${size[0]}x${size[1]}, the panel ${panel.width}x${panel.height}`);
-    }
+  async token(number) { return (await this.get('/api/panel')).tokens.find((t) => t.number === number).value; }
 
-    // Where the autopilot's controls are: its layout from the server, its
-    // records from `panelhost describe`.
-    const ap = panel.gauges.find((g) => g.name === 'Torvane_Autopilot' && g.built);
-    if (!ap) fail('the panel has no built Torvane_Autopilot');
-    const records = JSON.parse(execFileSync(panelhost, ['--gauges', gaugesDir, 'describe', 'Torvane_Autopilot'], { encoding: 'utf8' }));
-    const caption = records.elements.find((e) => e.kind === 'icon' && (e.sources || []).includes(TOKEN.AUTOPILOT_HEADING_HOLD));
-    if (!caption) fail('Torvane_Autopilot has no icon lit by the heading hold');
-    const children = records.mouse.filter((m) => m.type === 'child');
-    const inBox = (b, x, y) => x >= b[0] && x < b[0] + b[2] && y >= b[1] && y < b[1] + b[3];
-    const captionBitmap = records.bitmaps.find((b) => b.id === caption.bitmap) || { width: 62, height: 42 };
-    const cx = caption.pos[0] + Math.floor(captionBitmap.width / 2);
-    const cy = caption.pos[1] + Math.floor(captionBitmap.height / 2);
-    const hdgButton = children.find((m) => inBox(m.box, cx, cy));
-    if (!hdgButton) fail('no mouse area over the HDG caption');
-    // The heading knob sits under the HDG button; its right half increases.
-    const below = children.filter((m) => m.box[1] >= hdgButton.box[1] + hdgButton.box[3]
-      && m.box[0] < hdgButton.box[0] + hdgButton.box[2] && m.box[0] + m.box[2] > hdgButton.box[0]);
-    const knobRight = below.sort((a, b) => b.box[0] - a.box[0])[0];
-    if (!knobRight) fail('no knob area under the HDG button');
-    const panelRect = (x, y, w, h) => ({ x: ap.x + x, y: ap.y + y, width: w, height: h });
-    const captionRect = panelRect(caption.pos[0], caption.pos[1], captionBitmap.width, captionBitmap.height);
-    // The heading readout: above the HDG button, in its columns.
-    const readoutRect = panelRect(hdgButton.box[0], 0, hdgButton.box[2], hdgButton.box[1]);
-    const centre = (b) => ({ x: ap.x + b[0] + Math.floor(b[2] / 2), y: ap.y + b[1] + Math.floor(b[3] / 2) });
+  gauge(name) {
+    const g = this.panel.gauges.find((x) => x.name === name && x.built);
+    return g || fail(`${path.basename(this.cfg)} has no built ${name}`);
+  }
 
-    // A panel point to page coordinates, through the canvas' box (zoom aware).
-    const toPage = async (p) => page.evaluate(({ x, y }) => {
+  // A panel point to page coordinates, through the canvas' box (zoom aware).
+  toPage(p) {
+    return this.page.evaluate(({ x, y }) => {
       const c = document.getElementById('panel');
       const r = c.getBoundingClientRect();
       const s = r.width / c.width;
       return { x: r.left + (x + 0.5) * s, y: r.top + (y + 0.5) * s };
     }, p);
+  }
 
-    const tokenInput = (number) => page.locator(`#tokens tr[data-token="${number}"] input`);
-    const serverFrame = async () => (await apiGet('/api/panel')).frame;
+  tokenInput(number) { return this.page.locator(`#tokens tr[data-token="${number}"] input`); }
 
-    // Paused, the picture changes only when the test steps. A token edit that
-    // moves the heading readout makes the next step send a picture, so the
-    // page has caught up when it shows that frame.
-    let heading = 90;
-    const settle = async () => {
-      heading = (heading + 7) % 360;
-      await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).fill(String(heading));
-      await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).press('Enter');
-      await waitFor('the token edit accepted', (n) => !document.querySelector(`#tokens tr[data-token="${n}"]`)
-        .classList.contains('editing'), TOKEN.AUTOPILOT_SELECTED_HEADING);
-      const frame = (await serverFrame()) + 1;
-      await page.click('#step');
-      await waitFor(`the page showing frame ${frame} after a step`, (f) => window.panelPage.frame >= f
-        || !document.getElementById('toast').hidden, frame);
-      const refused = await page.evaluate(() => !document.getElementById('toast').hidden
-        && document.getElementById('toast').textContent);
-      if (refused) fail(`the step was refused: ${refused}`);
-      if ((await serverFrame()) !== frame) fail(`one step ran the server to frame ${await serverFrame()}, not ${frame}`);
-    };
-    const expectSnapshot = async (what) => {
-      const r = await page.evaluate(compareWithCanvas, { url: '/api/snapshot.png' });
-      if (r.error) fail(`${what}: ${r.error}`);
-      if (r.differ) fail(`${what}: ${r.differ} pixels differ from /api/snapshot.png, first at ${JSON.stringify(r.first)}`);
-    };
+  async editToken(number, text) {
+    await this.tokenInput(number).fill(text);
+    await this.tokenInput(number).press('Enter');
+    await this.waitFor(`the edit of token ${number} answered`, (n) => {
+      const row = document.querySelector(`#tokens tr[data-token="${n}"]`);
+      return !row.classList.contains('editing') || row.querySelector('.terror').textContent !== '';
+    }, number);
+    const error = await this.page.textContent(`#tokens tr[data-token="${number}"] .terror`);
+    if (error) fail(`setting token ${number} to ${text} was refused: ${error}`);
+  }
 
-    step('paused, the canvas equals the host\'s snapshot pixel for pixel');
-    await page.click('#pause');
-    await waitFor('the pause button pressed', () => document.getElementById('pause').getAttribute('aria-pressed') === 'true');
-    if (!(await apiGet('/api/panel')).paused) fail('the pause button did not pause the server');
-    await settle();
-    await expectSnapshot('after a token edit and a step');
-    const shown = await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).inputValue();
-    if (Number(shown) !== heading) fail(`the heading token shows ${shown}, set to ${heading}`);
+  async setPaused(on) {
+    if ((await this.page.getAttribute('#pause', 'aria-pressed')) !== String(on)) await this.page.click('#pause');
+    await this.waitFor(on ? 'paused' : 'running', (v) => document.getElementById('pause')
+      .getAttribute('aria-pressed') === v, String(on));
+    if ((await this.get('/api/panel')).paused !== on) fail(`the pause button did not ${on ? 'pause' : 'resume'} the server`);
+  }
 
-    step('the canvas equals `panelhost render` of the same tokens');
-    const tokens = {};
-    for (const t of (await apiGet('/api/panel')).tokens) tokens[t.number] = t.value;
-    const stateFile = path.join(tmp, 'state.json');
-    fs.writeFileSync(stateFile, JSON.stringify(tokens));
-    const rendered = path.join(tmp, 'render.png');
-    execFileSync(panelhost, ['--gauges', gaugesDir, 'render', '--panel', panelCfg, '--tokens', stateFile, '-o', rendered],
-      { stdio: ['ignore', 'ignore', 'pipe'] });
-    const vsRender = await page.evaluate(compareWithCanvas, { base64: fs.readFileSync(rendered).toString('base64') });
-    if (vsRender.error) fail(`against panelhost render: ${vsRender.error}`);
-    if (vsRender.differ) {
-      fail(`${vsRender.differ} pixels differ from panelhost render of the same tokens, first at ${JSON.stringify(vsRender.first)}`);
-    }
+  // Paused, the picture changes only when the test steps. An edit of a token
+  // the picture shows makes the next step send a picture, so the page has
+  // caught up when it shows that frame.
+  async settle(number, text) {
+    await this.editToken(number, text);
+    const frame = (await this.get('/api/panel')).frame + 1;
+    await this.page.click('#step');
+    await this.waitFor(`the page showing frame ${frame} after a step`, (f) => window.panelPage.frame >= f
+      || !document.getElementById('toast').hidden, frame);
+    const refused = await this.page.evaluate(() => !document.getElementById('toast').hidden
+      && document.getElementById('toast').textContent);
+    if (refused) fail(`the step was refused: ${refused}`);
+    const now = (await this.get('/api/panel')).frame;
+    if (now !== frame) fail(`one step ran the server to frame ${now}, not ${frame}`);
+  }
 
-    step('a bad token value shows the server\'s error and changes nothing');
-    await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).fill('fast');
-    await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).press('Enter');
-    await waitFor('an error under the token', (n) => document.querySelector(`#tokens tr[data-token="${n}"] .terror`)
-      .textContent.trim() !== '', TOKEN.AUTOPILOT_SELECTED_HEADING);
-    const stillHeading = (await apiGet('/api/panel')).tokens.find((t) => t.number === TOKEN.AUTOPILOT_SELECTED_HEADING);
-    if (stillHeading.value !== heading) fail(`a refused value changed the heading to ${stillHeading.value}`);
-    await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).press('Escape');
+  async expectSnapshot(what) {
+    const r = await this.page.evaluate(compareWithCanvas, { url: '/api/snapshot.png' });
+    if (r.error) fail(`${what}: ${r.error}`);
+    if (r.differ) fail(`${what}: ${r.differ} pixels differ from /api/snapshot.png, first at ${JSON.stringify(r.first)}`);
+  }
 
-    step('a click on HDG lights its caption and lists the key event');
-    await page.click('#pause');
-    await waitFor('running again', () => document.getElementById('pause').getAttribute('aria-pressed') === 'false');
-    const unlit = await page.evaluate(canvasRegion, captionRect);
-    const hdg = await toPage(centre(hdgButton.box));
-    await page.mouse.move(hdg.x, hdg.y);
-    await page.mouse.down();
-    await page.mouse.up();
-    await waitFor('the HDG caption lit (its pixels changed)', ([r, before]) => {
-      const c = document.getElementById('panel');
-      const now = c.getContext('2d').getImageData(r.x, r.y, r.width, r.height).data;
-      return now.some((v, i) => v !== before[i]);
-    }, [captionRect, unlit]);
-    const keyId = `0x${KEY.KEY_AP_HEADING_HOLD.toString(16)}`;
-    await waitFor(`the key event ${keyId} listed`, (id) => [...document.querySelectorAll('#keys .ki')]
-      .some((e) => e.textContent === id), keyId);
-    const holdValue = (await apiGet('/api/panel')).tokens.find((t) => t.number === TOKEN.AUTOPILOT_HEADING_HOLD);
-    if (holdValue.value !== 1) fail(`after the HDG click the heading hold is ${holdValue.value}, not 1`);
-
-    step('holding the knob\'s right half moves the heading readout');
-    const readoutBefore = await page.evaluate(canvasRegion, readoutRect);
-    const headingBefore = Number(await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).inputValue());
-    const knob = await toPage(centre(knobRight.box));
-    await page.mouse.move(knob.x, knob.y);
-    await page.mouse.down();
-    await waitFor('the heading readout moving', ([r, before]) => {
-      const c = document.getElementById('panel');
-      const now = c.getContext('2d').getImageData(r.x, r.y, r.width, r.height).data;
-      return now.some((v, i) => v !== before[i]);
-    }, [readoutRect, readoutBefore]);
-    await waitFor('the heading token up by 2 or more', ([n, h]) => {
-      const v = Number(document.querySelector(`#tokens tr[data-token="${n}"] input`).value);
-      return (v - h + 360) % 360 >= 2;
-    }, [TOKEN.AUTOPILOT_SELECTED_HEADING, headingBefore]);
-    await page.mouse.up();
-    const incId = `0x${KEY.KEY_HEADING_BUG_INC.toString(16)}`;
-    await waitFor(`the key event ${incId} listed`, (id) => [...document.querySelectorAll('#keys .ki')]
-      .some((e) => e.textContent === id), incId);
-    // Released, the repeats stop: frames run and the heading stays.
-    await page.click('#pause');
-    await waitFor('paused', () => document.getElementById('pause').getAttribute('aria-pressed') === 'true');
-    const held = (await apiGet('/api/panel')).tokens.find((t) => t.number === TOKEN.AUTOPILOT_SELECTED_HEADING).value;
-    const stepped = await apiPost('/api/step', { frames: 20 });
-    if (stepped.status !== 200) fail(`POST /api/step answered ${stepped.status}`);
-    const after = (await apiGet('/api/panel')).tokens.find((t) => t.number === TOKEN.AUTOPILOT_SELECTED_HEADING).value;
-    if (after !== held) fail(`after the release the heading went on from ${held} to ${after}`);
-    heading = after;
-    await settle();
-    await expectSnapshot('after the click and the held knob');
-
-    step('hovering shows the area\'s cursor and the gauge\'s tooltip (panel scaled to fit)');
-    await page.selectOption('#zoom', 'fit');
-    const scale = await page.evaluate(() => {
-      const c = document.getElementById('panel');
-      return c.getBoundingClientRect().width / c.width;
-    });
-    if (Math.abs(scale - 1) < 0.05) fail(`fitting the panel did not scale it (scale ${scale})`);
-    const hover = await toPage(centre(hdgButton.box));
-    await page.mouse.move(hover.x - 3, hover.y);
-    await page.mouse.move(hover.x, hover.y);
-    await waitFor('a tooltip', () => !document.getElementById('tooltip').hidden
-      && document.getElementById('tooltip').textContent.trim() !== '');
-    const tip = await page.textContent('#tooltip');
-    if (!records.mouse.some((m) => m.tooltip === tip)) fail(`the tooltip reads "${tip}", not the autopilot's`);
-    await waitFor('the hand cursor over the HDG button', () => document.getElementById('panel').style.cursor === 'pointer');
-    const overKnob = await toPage(centre(knobRight.box));
-    await page.mouse.move(overKnob.x, overKnob.y);
-    await waitFor('an up-arrow cursor over the knob\'s right half',
-      () => document.getElementById('panel').style.cursor.includes('n-resize'));
-    await page.mouse.move(5, 5);
-    await page.selectOption('#zoom', '1');
-
-    step('night dims the picture, exactly as the host draws it');
-    const day = await page.evaluate(canvasBrightness);
-    await page.click('#night');
-    await waitFor('the night button pressed', () => document.getElementById('night').getAttribute('aria-pressed') === 'true');
-    await settle();
-    const night = await page.evaluate(canvasBrightness);
-    if (!(night < day * 0.8)) fail(`night is not darker: mean brightness ${night.toFixed(1)} by night, ${day.toFixed(1)} by day`);
-    if (!(await apiGet('/api/panel')).night) fail('the night button did not reach the server');
-    await expectSnapshot('by night');
-    await page.screenshot({ path: path.join(outDir, 'e2e-night.png') });
-    await page.click('#night');
-    await waitFor('day again', () => document.getElementById('night').getAttribute('aria-pressed') === 'false');
-    await page.click('#pause');
-    await waitFor('running again', () => document.getElementById('pause').getAttribute('aria-pressed') === 'false');
-    await page.screenshot({ path: path.join(outDir, 'e2e-day.png') });
-
-    step('a recording replays with `panelhost run` to the same trace');
-    await page.click('#record');
-    await waitFor('recording', () => document.getElementById('record').getAttribute('aria-pressed') === 'true');
-    await waitFor('the restarted panel on the canvas', () => window.panelPage.connected);
-    const rec = await apiGet('/api/panel');
-    if (!rec.recording) fail('the record button did not start a recording');
-    const hdg2 = await toPage(centre(hdgButton.box));
-    await page.mouse.move(hdg2.x, hdg2.y);
-    await page.mouse.down();
-    await page.mouse.up();
-    await waitFor(`the key event ${keyId} listed again`, (id) => document.querySelector('#keys .ki')
-      && document.querySelector('#keys .ki').textContent === id, keyId);
-    const knob2 = await toPage(centre(knobRight.box));
-    await page.mouse.move(knob2.x, knob2.y);
-    await page.mouse.down();
-    await waitFor(`the key event ${incId} at the top of the list`, (id) => document.querySelector('#keys .ki').textContent === id, incId);
-    await page.mouse.up();
-    await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).fill('270');
-    await tokenInput(TOKEN.AUTOPILOT_SELECTED_HEADING).press('Enter');
-    await waitFor('the token edit accepted', (n) => !document.querySelector(`#tokens tr[data-token="${n}"]`)
-      .classList.contains('editing'), TOKEN.AUTOPILOT_SELECTED_HEADING);
-    await page.click('#record');
-    await waitFor('the scenario offered', () => !document.getElementById('record-result').hidden);
-    const downloading = page.waitForEvent('download', { timeout: WAIT_MS });
-    await page.click('#record-download');
+  // Records what `act` does in the page, downloads the scenario the page
+  // offers, replays it with `panelhost run` and compares the traces.
+  async recordAndReplay(act) {
+    await this.page.click('#record');
+    await this.waitFor('recording', () => document.getElementById('record').getAttribute('aria-pressed') === 'true');
+    if (!(await this.get('/api/panel')).recording) fail('the record button did not start a recording');
+    await this.waitFor('the restarted panel on the canvas', () => window.panelPage.connected);
+    await act();
+    await this.page.click('#record');
+    await this.waitFor('the scenario offered', () => !document.getElementById('record-result').hidden);
+    const downloading = this.page.waitForEvent('download', { timeout: WAIT_MS });
+    await this.page.click('#record-download');
     const download = await downloading;
-    const scenarioFile = path.join(tmp, download.suggestedFilename());
-    await download.saveAs(scenarioFile);
-    const command = await page.textContent('#record-cmd');
-    if (command !== `panelhost run ${download.suggestedFilename()}`) fail(`the page suggests "${command}" for ${download.suggestedFilename()}`);
-    const trace = await page.evaluate(async () => (await fetch('/api/record/trace', { cache: 'no-store' })).text());
-    if (!trace.includes('"key"')) fail('the recording\'s trace has no key event');
+    const file = path.join(this.tmp, download.suggestedFilename());
+    await download.saveAs(file);
+    const command = await this.page.textContent('#record-cmd');
+    if (command !== `panelhost run ${download.suggestedFilename()}`) {
+      fail(`the page suggests "${command}" for ${download.suggestedFilename()}`);
+    }
+    const trace = await this.page.evaluate(async () => (await fetch('/api/record/trace', { cache: 'no-store' })).text());
     let replay;
     try {
-      replay = execFileSync(panelhost, ['--gauges', gaugesDir, 'run', scenarioFile],
-        { cwd: tmp, encoding: 'utf8', maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe'] });
+      replay = execFileSync(panelhost, ['--gauges', gaugesDir, 'run', file],
+        { cwd: this.tmp, encoding: 'utf8', maxBuffer: 1 << 30, stdio: ['ignore', 'pipe', 'pipe'] });
     } catch (e) {
       fail(`panelhost run of the recording failed: ${e.stderr || e.message}`);
     }
@@ -420,32 +290,263 @@ async function main() {
       fail(`the replay differs from the recorded trace at line ${i + 1} (${a.length} and ${b.length} lines):\n`
         + `  replay:   ${(a[i] || '(end)').slice(0, 300)}\n  recorded: ${(b[i] || '(end)').slice(0, 300)}`);
     }
-    console.log(`  ${trace.split('\n').length - 1} trace lines replayed identically`);
+    return trace;
+  }
 
-    if (pageErrors.length) fail(`the page threw: ${pageErrors.join('; ')}`);
-
-    step('Ctrl-C stops the server cleanly');
-    server.child.kill('SIGINT');
-    const end = await Promise.race([server.stopped, new Promise((r) => setTimeout(() => r(null), WAIT_MS))]);
+  // Ctrl-C: the server must stop by itself, with exit status 0.
+  async stop() {
+    if (this.pageErrors.length) fail(`the page threw: ${this.pageErrors.join('; ')}`);
+    this.child.kill('SIGINT');
+    const end = await Promise.race([this.stopped, new Promise((r) => setTimeout(() => r(null), WAIT_MS))]);
     if (!end) fail(`panelhost serve did not stop within ${WAIT_MS / 1000} s of SIGINT`);
-    if (end.code !== 0) fail(`panelhost serve stopped with ${end.signal || `exit ${end.code}`}; stderr: ${server.stderr()}`);
-    stoppedCleanly = true;
-    await browser.close();
-    browser = null;
+    if (end.code !== 0) fail(`panelhost serve stopped with ${end.signal || `exit ${end.code}`}; stderr: ${this.err}`);
+    await this.page.context().close();
+  }
+
+  kill() { if (this.child && this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGKILL'); }
+}
+
+// ---- the Torvane panel: pictures, click, repeat, hover, night, tokens ------------------
+
+async function torvane(live) {
+  const { page } = live;
+  const ap = live.gauge('Torvane_Autopilot');
+  // Where the autopilot's controls are, from its own records: the HDG caption
+  // is the icon lit by the heading hold; its button the area over it; the
+  // heading knob is under the button, its right half increases.
+  const records = describe('Torvane_Autopilot');
+  const caption = records.elements.find((e) => e.kind === 'icon' && (e.sources || []).includes(TOKEN.AUTOPILOT_HEADING_HOLD));
+  if (!caption) fail('Torvane_Autopilot has no icon lit by the heading hold');
+  const bitmap = records.bitmaps.find((b) => b.id === caption.bitmap) || fail('the HDG caption has no bitmap');
+  const areas = children(records);
+  const hdgButton = areas.find((m) => inBox(m.box, caption.pos[0] + (bitmap.width >> 1), caption.pos[1] + (bitmap.height >> 1)));
+  if (!hdgButton) fail('no mouse area over the HDG caption');
+  const knobRight = areas.filter((m) => m.box[1] >= hdgButton.box[1] + hdgButton.box[3]
+      && m.box[0] < hdgButton.box[0] + hdgButton.box[2] && m.box[0] + m.box[2] > hdgButton.box[0])
+    .sort((a, b) => b.box[0] - a.box[0])[0] || fail('no knob area under the HDG button');
+  const rect = (x, y, w, h) => ({ x: ap.x + x, y: ap.y + y, width: w, height: h });
+  const captionRect = rect(caption.pos[0], caption.pos[1], bitmap.width, bitmap.height);
+  const readoutRect = rect(hdgButton.box[0], 0, hdgButton.box[2], hdgButton.box[1]);  // above the button
+  const centre = (b) => ({ x: ap.x + b[0] + (b[2] >> 1), y: ap.y + b[1] + (b[3] >> 1) });
+  const HEADING = TOKEN.AUTOPILOT_SELECTED_HEADING;
+  const keyHdg = hex(KEY.KEY_AP_HEADING_HOLD);
+  const keyInc = hex(KEY.KEY_HEADING_BUG_INC);
+  const click = async (p) => {
+    const at = await live.toPage(p);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await page.mouse.up();
+  };
+
+  step('paused, the canvas equals the host\'s snapshot pixel for pixel');
+  await live.setPaused(true);
+  await live.settle(HEADING, '97');
+  await live.expectSnapshot('after a token edit and a step');
+  if (Number(await live.tokenInput(HEADING).inputValue()) !== 97) fail('the heading token does not show 97');
+
+  step('the canvas equals `panelhost render` of the same tokens');
+  const tokens = {};
+  for (const t of (await live.get('/api/panel')).tokens) tokens[t.number] = t.value;
+  const stateFile = path.join(live.tmp, 'state.json');
+  fs.writeFileSync(stateFile, JSON.stringify(tokens));
+  const rendered = path.join(live.tmp, 'render.png');
+  execFileSync(panelhost, ['--gauges', gaugesDir, 'render', '--panel', live.cfg, '--tokens', stateFile, '-o', rendered],
+    { stdio: ['ignore', 'ignore', 'pipe'] });
+  const vsRender = await page.evaluate(compareWithCanvas, { base64: fs.readFileSync(rendered).toString('base64') });
+  if (vsRender.error) fail(`against panelhost render: ${vsRender.error}`);
+  if (vsRender.differ) {
+    fail(`${vsRender.differ} pixels differ from panelhost render of the same tokens, first at ${JSON.stringify(vsRender.first)}`);
+  }
+
+  step('a bad token value shows the server\'s error and changes nothing');
+  await live.tokenInput(HEADING).fill('fast');
+  await live.tokenInput(HEADING).press('Enter');
+  await live.waitFor('an error under the token', (n) => document.querySelector(`#tokens tr[data-token="${n}"] .terror`)
+    .textContent.trim() !== '', HEADING);
+  if ((await live.token(HEADING)) !== 97) fail(`a refused value changed the heading to ${await live.token(HEADING)}`);
+  await live.tokenInput(HEADING).press('Escape');
+
+  step('a click on HDG lights its caption and lists the key event');
+  await live.setPaused(false);
+  const unlit = await page.evaluate(canvasRegion, captionRect);
+  await click(centre(hdgButton.box));
+  await live.waitFor('the HDG caption lit (its pixels changed)', regionChanged, [captionRect, unlit]);
+  await live.waitFor(`the key event ${keyHdg} listed`, (id) => document.querySelector('#keys .ki')
+    && document.querySelector('#keys .ki').textContent === id, keyHdg);
+  if ((await live.token(TOKEN.AUTOPILOT_HEADING_HOLD)) !== 1) fail('after the HDG click the heading hold is not 1');
+
+  step('holding the knob\'s right half moves the heading readout; releasing it stops');
+  const readoutBefore = await page.evaluate(canvasRegion, readoutRect);
+  const knob = await live.toPage(centre(knobRight.box));
+  await page.mouse.move(knob.x, knob.y);
+  await page.mouse.down();
+  await live.waitFor('the heading readout moving', regionChanged, [readoutRect, readoutBefore]);
+  await live.waitFor('the heading token up by 2 or more', (n) => Number(document
+    .querySelector(`#tokens tr[data-token="${n}"] input`).value) >= 99, HEADING);
+  await page.mouse.up();
+  await live.waitFor(`the key event ${keyInc} listed`, (id) => [...document.querySelectorAll('#keys .ki')]
+    .some((e) => e.textContent === id), keyInc);
+  await live.setPaused(true);
+  const held = await live.token(HEADING);
+  const stepped = await live.post('/api/step', { frames: 20 });
+  if (stepped.status !== 200) fail(`POST /api/step answered ${stepped.status}: ${JSON.stringify(stepped.body)}`);
+  if ((await live.token(HEADING)) !== held) fail(`after the release the heading went on from ${held}`);
+  await live.settle(HEADING, String((held + 5) % 360));
+  await live.expectSnapshot('after the click and the held knob');
+
+  step('hovering shows the area\'s cursor and the gauge\'s tooltip (panel scaled to fit)');
+  await page.selectOption('#zoom', 'fit');
+  const scale = await page.evaluate(() => {
+    const c = document.getElementById('panel');
+    return c.getBoundingClientRect().width / c.width;
+  });
+  if (Math.abs(scale - 1) < 0.05) fail(`fitting the panel did not scale it (scale ${scale})`);
+  const over = await live.toPage(centre(hdgButton.box));
+  await page.mouse.move(over.x - 3, over.y);
+  await page.mouse.move(over.x, over.y);
+  await live.waitFor('a tooltip', () => !document.getElementById('tooltip').hidden
+    && document.getElementById('tooltip').textContent.trim() !== '');
+  const tip = await page.textContent('#tooltip');
+  if (!records.mouse.some((m) => m.tooltip === tip)) fail(`the tooltip reads "${tip}", not the autopilot's`);
+  await live.waitFor('the hand cursor over the HDG button', () => document.getElementById('panel').style.cursor === 'pointer');
+  const overKnob = await live.toPage(centre(knobRight.box));
+  await page.mouse.move(overKnob.x, overKnob.y);
+  await live.waitFor('an up-arrow cursor over the knob\'s right half',
+    () => document.getElementById('panel').style.cursor.includes('n-resize'));
+  await page.mouse.move(2, 2);
+  await live.waitFor('no tooltip off the panel', () => document.getElementById('tooltip').hidden);
+  await page.selectOption('#zoom', '1');
+
+  step('night dims the picture, exactly as the host draws it');
+  const day = await page.evaluate(canvasBrightness);
+  await page.click('#night');
+  await live.waitFor('the night button pressed', () => document.getElementById('night').getAttribute('aria-pressed') === 'true');
+  if (!(await live.get('/api/panel')).night) fail('the night button did not reach the server');
+  await live.settle(HEADING, '180');
+  const night = await page.evaluate(canvasBrightness);
+  if (!(night < day * 0.8)) fail(`night is not darker: mean brightness ${night.toFixed(1)} by night, ${day.toFixed(1)} by day`);
+  await live.expectSnapshot('by night');
+  await page.screenshot({ path: path.join(outDir, 'e2e-night.png') });
+  await page.click('#night');
+  await live.waitFor('day again', () => document.getElementById('night').getAttribute('aria-pressed') === 'false');
+  await live.setPaused(false);
+  await page.screenshot({ path: path.join(outDir, 'e2e-day.png') });
+
+  step('a recording (click, held knob, token edit) replays with `panelhost run` to the same trace');
+  const trace = await live.recordAndReplay(async () => {
+    await click(centre(hdgButton.box));
+    await live.waitFor(`the key event ${keyHdg} listed`, (id) => document.querySelector('#keys .ki')
+      && document.querySelector('#keys .ki').textContent === id, keyHdg);
+    const at = await live.toPage(centre(knobRight.box));
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await live.waitFor(`the key event ${keyInc} listed`, (id) => document.querySelector('#keys .ki').textContent === id, keyInc);
+    await page.mouse.up();
+    await live.editToken(HEADING, '270');
+  });
+  for (const id of [KEY.KEY_AP_HEADING_HOLD, KEY.KEY_HEADING_BUG_INC]) {
+    if (!trace.includes(`"key":${id},`)) fail(`the recording's trace has no key event ${hex(id)}`);
+  }
+  console.log(`  ${trace.split('\n').length - 1} trace lines replayed identically`);
+}
+
+// ---- a lever panel: a drag that leaves the canvas ----------------------------------------
+
+async function levers(live) {
+  const { page } = live;
+  const tp = live.gauge('Ulmira_ThrottlePanel');
+  // The left throttle knob is the slider the engine 1 lever moves; its drag
+  // area the one under the knob.
+  const records = describe('Ulmira_ThrottlePanel');
+  const slider = records.elements.find((e) => e.kind === 'slider' && (e.sources || []).includes(TOKEN.ENGINE1_THROTTLE_LEVER))
+    || fail('Ulmira_ThrottlePanel has no slider for the engine 1 throttle');
+  const bitmap = records.bitmaps.find((b) => b.id === slider.bitmap) || fail('the throttle knob has no bitmap');
+  const kx = slider.pos[0] + (bitmap.width >> 1);
+  const ky = slider.pos[1] + (bitmap.height >> 1);
+  const area = children(records).find((m) => (m.flags & FLAG.MOUSE_LEFTDRAG) && inBox(m.box, kx, ky))
+    || fail('no drag area under the left throttle knob');
+  const lane = { x: tp.x + slider.pos[0], y: tp.y + area.box[1], width: bitmap.width, height: area.box[3] + bitmap.height };
+  const keyLeft = hex(KEY.KEY_LEFT_THROTTLE);
+
+  step('a drag moves the lever and follows the pointer outside the canvas; the recording replays');
+  await live.setPaused(true);
+  await live.settle(TOKEN.ENGINE2_THROTTLE_LEVER, '8000');
+  await live.expectSnapshot('the lever panel');
+  await live.setPaused(false);
+  const trace = await live.recordAndReplay(async () => {
+    const before = await page.evaluate(canvasRegion, lane);
+    const start = await live.toPage({ x: tp.x + kx, y: tp.y + ky });
+    await page.mouse.move(start.x, start.y);
+    await page.mouse.down();
+    await page.mouse.move(start.x, start.y - 60, { steps: 6 });
+    await live.waitFor('the left throttle knob moving', regionChanged, [lane, before]);
+    await live.waitFor(`the key event ${keyLeft} listed`, (id) => document.querySelector('#keys .ki')
+      && document.querySelector('#keys .ki').textContent === id, keyLeft);
+    // Above the canvas, into the page's header: the pointer is captured, so
+    // the drag goes on, past the area's top edge (value 16382 there).
+    const top = await page.evaluate(() => document.getElementById('panel').getBoundingClientRect().top);
+    await page.mouse.move(start.x + 200, top - 40, { steps: 8 });
+    await live.waitFor('the drag followed outside the canvas', (id) => {
+      const [k, v] = [...document.querySelectorAll('#keys li')].map((li) => [li.querySelector('.ki').textContent,
+        Number(li.querySelector('.kv').textContent)])[0] || [];
+      return k === id && v >= 16382;
+    }, keyLeft);
+    await page.mouse.up();
+    const lever = await live.token(TOKEN.ENGINE1_THROTTLE_LEVER);
+    if (!(lever >= 16382)) fail(`after the drag the engine 1 lever is ${lever}, not at the top or beyond`);
+  });
+  const keys = await page.evaluate(listedKeys);
+  if (keys.some(([k]) => k !== keyLeft)) fail(`the drag sent other key events too: ${JSON.stringify(keys.slice(0, 5))}`);
+  console.log(`  ${keys.length} lever events; ${trace.split('\n').length - 1} trace lines replayed identically`);
+}
+
+// ---- the run ---------------------------------------------------------------------------
+
+async function main() {
+  if (!fs.existsSync(CHROMIUM)) fail(`${CHROMIUM} is missing: ${SETUP}`);
+  let playwright;
+  try {
+    playwright = require(require.resolve('playwright-core', { paths: [__dirname] }));
+  } catch (e) {
+    fail(`playwright-core is not installed in ${__dirname}/node_modules: ${SETUP}`);
+  }
+  // A screenshot left by an earlier failure would mislead.
+  fs.rmSync(path.join(outDir, 'e2e-failure.png'), { force: true });
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'panel-e2e-'));
+
+  // A powered panel in cruise, heading hold off, a known heading.
+  const cruise = path.join(panelsDir, 'states', 'cruise.json');
+  const start = fs.existsSync(cruise) ? JSON.parse(fs.readFileSync(cruise, 'utf8')) : {};
+  start[TOKEN.PANEL_POWER] = 1;
+  start[TOKEN.AUTOPILOT_HEADING_HOLD] = 0;
+  start[TOKEN.AUTOPILOT_SELECTED_HEADING] = 90;
+
+  const browser = await playwright.chromium.launch({ executablePath: CHROMIUM, headless: true });
+  let live = null;
+  try {
+    live = await Live.open(browser, tmp, path.resolve(panelCfg), start);
+    await torvane(live);
+    step('Ctrl-C stops the server cleanly');
+    await live.stop();
+    live = await Live.open(browser, tmp, path.resolve(leverCfg),
+      { [TOKEN.ENGINE1_THROTTLE_LEVER]: 0, [TOKEN.ENGINE2_THROTTLE_LEVER]: 0 });
+    await levers(live);
+    await live.stop();
+    live = null;
     fs.rmSync(tmp, { recursive: true, force: true });
     console.log('live panel: all checks passed');
   } catch (e) {
-    if (page) {
+    if (live && live.page) {
       const shot = path.join(outDir, 'e2e-failure.png');
-      await page.screenshot({ path: shot, fullPage: true }).then(() => console.error(`screenshot: ${shot}`), () => {});
+      await live.page.screenshot({ path: shot, fullPage: true }).then(() => console.error(`screenshot: ${shot}`), () => {});
     }
     console.error(`live panel: FAILED: ${e.expected ? e.message : e.stack}`);
-    if (server.stderr()) console.error(`server stderr:\n${server.stderr()}`);
+    if (live && live.err) console.error(`server stderr:\n${live.err}`);
     console.error(`(files kept in ${tmp})`);
     process.exitCode = 1;
   } finally {
-    if (browser) await browser.close().catch(() => {});
-    if (!stoppedCleanly && server.child.exitCode === null) server.child.kill('SIGKILL');
+    if (live) live.kill();
+    await browser.close().catch(() => {});
   }
 }
 
