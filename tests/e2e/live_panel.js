@@ -157,8 +157,9 @@ class Live {
     return live;
   }
 
-  startServer(tokensFile) {
-    const args = ['--gauges', gaugesDir, 'serve', '--panel', this.cfg, '--port', '0', '--tokens', tokensFile];
+  startServer(tokensFile, port = 0) {
+    this.tokensFile = tokensFile;
+    const args = ['--gauges', gaugesDir, 'serve', '--panel', this.cfg, '--port', String(port), '--tokens', tokensFile];
     const child = spawn(panelhost, args, { cwd: this.tmp, stdio: ['ignore', 'pipe', 'pipe'] });
     this.child = child;
     let out = '';
@@ -294,12 +295,29 @@ class Live {
   }
 
   // Ctrl-C: the server must stop by itself, with exit status 0.
-  async stop() {
-    if (this.pageErrors.length) fail(`the page threw: ${this.pageErrors.join('; ')}`);
+  async stopServer() {
     this.child.kill('SIGINT');
     const end = await Promise.race([this.stopped, new Promise((r) => setTimeout(() => r(null), WAIT_MS))]);
     if (!end) fail(`panelhost serve did not stop within ${WAIT_MS / 1000} s of SIGINT`);
     if (end.code !== 0) fail(`panelhost serve stopped with ${end.signal || `exit ${end.code}`}; stderr: ${this.err}`);
+  }
+
+  // The server stops and starts again on the same port; the page must say
+  // so and come back by itself.
+  async restartServer() {
+    const port = new URL(await this.url).port;
+    await this.stopServer();
+    await this.waitFor('the page saying the server is gone', () => document.getElementById('conn').dataset.state === 'lost');
+    const generation = await this.page.evaluate(() => window.panelPage.generation);
+    this.startServer(this.tokensFile, port);
+    await this.url;
+    await this.waitFor('the page connected again', (g) => window.panelPage.generation > g && window.panelPage.connected
+      && document.getElementById('conn').dataset.state === 'live', generation);
+  }
+
+  async stop() {
+    if (this.pageErrors.length) fail(`the page threw: ${this.pageErrors.join('; ')}`);
+    await this.stopServer();
     await this.page.context().close();
   }
 
@@ -498,6 +516,12 @@ async function levers(live) {
   const keys = await page.evaluate(listedKeys);
   if (keys.some(([k]) => k !== keyLeft)) fail(`the drag sent other key events too: ${JSON.stringify(keys.slice(0, 5))}`);
   console.log(`  ${keys.length} lever events; ${trace.split('\n').length - 1} trace lines replayed identically`);
+
+  step('the page reconnects when the server restarts, and shows the new panel exactly');
+  await live.restartServer();
+  await live.setPaused(true);
+  await live.settle(TOKEN.ENGINE2_THROTTLE_LEVER, '-3000');
+  await live.expectSnapshot('after the restart');
 }
 
 // ---- the run ---------------------------------------------------------------------------
