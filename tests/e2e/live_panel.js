@@ -435,6 +435,29 @@ async function torvane(live) {
   await live.waitFor('no tooltip off the panel', () => document.getElementById('tooltip').hidden);
   await page.selectOption('#zoom', '1');
 
+  step('on a screen of pixel ratio 2 at 1:1 device pixels: the same picture, the same areas under the pointer');
+  const hiDpi = await page.context().browser().newContext({ viewport: { width: 1400, height: 700 }, deviceScaleFactor: 2 });
+  try {
+    const second = await hiDpi.newPage();
+    await second.goto(await live.url);
+    const frame = (await live.get('/api/panel')).frame;
+    await second.waitForFunction((f) => window.panelPage && window.panelPage.frame === f, frame, { timeout: WAIT_MS });
+    await second.selectOption('#zoom', 'device');
+    const r = await second.evaluate(compareWithCanvas, { url: '/api/snapshot.png' });
+    if (r.error || r.differ) fail(`at pixel ratio 2: ${r.error || `${r.differ} pixels differ from the snapshot`}`);
+    const at = await second.evaluate(({ x, y }) => {
+      const c = document.getElementById('panel');
+      const b = c.getBoundingClientRect();
+      return { x: b.left + (x + 0.5) * b.width / c.width, y: b.top + (y + 0.5) * b.height / c.height, css: b.width };
+    }, centre(knobRight.box));
+    if (Math.abs(at.css - live.panel.width / 2) > 0.5) fail(`1:1 device pixels shows the panel ${at.css} CSS pixels wide`);
+    await second.mouse.move(at.x, at.y);
+    await second.waitForFunction(() => document.getElementById('panel').style.cursor.includes('n-resize'), null,
+      { timeout: WAIT_MS }).catch(() => fail('at pixel ratio 2, no up-arrow cursor over the knob\'s right half'));
+  } finally {
+    await hiDpi.close();
+  }
+
   step('night dims the picture, exactly as the host draws it');
   const day = await page.evaluate(canvasBrightness);
   await page.click('#night');
