@@ -28,6 +28,7 @@
     retryMs: 1000,
     pressed: null,      // the pointer id of a press in progress
     lastSent: null,     // the last point sent during a press
+    moveRefused: false, // a move of this press was refused (said once)
     hover: { busy: false, timer: 0, last: 0, point: null, inside: false },
     recordUrls: [],
   };
@@ -489,11 +490,14 @@
     mouseBusy = true;
     while (mouseQueue.length) {
       const m = mouseQueue.shift();
+      if (m.action === 'press') state.moveRefused = false;
       try {
         const answer = await api('POST', '/api/mouse', m);
         if (m.action === 'press') showPressed(answer, m);
       } catch (e) {
-        toast(e.message);
+        // A refused move (too many in one frame) is said once per press.
+        if (m.action !== 'move' || !state.moveRefused) toast(e.message);
+        if (m.action === 'move') state.moveRefused = true;
       }
     }
     mouseBusy = false;
