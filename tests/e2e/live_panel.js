@@ -392,6 +392,11 @@ async function torvane(live) {
   await live.waitFor(`the key event ${keyHdg} listed`, (id) => document.querySelector('#keys .ki')
     && document.querySelector('#keys .ki').textContent === id, keyHdg);
   if ((await live.token(TOKEN.AUTOPILOT_HEADING_HOLD)) !== 1) fail('after the HDG click the heading hold is not 1');
+  const named = await page.evaluate(() => [document.querySelector('#keys .kn').textContent,
+    document.querySelector('#keys .kv').textContent]);
+  if (named[0] !== 'KEY_AP_HEADING_HOLD' || named[1] !== '0') fail(`the key event is listed as ${JSON.stringify(named)}`);
+  const tokenName = await page.textContent(`#tokens tr[data-token="${HEADING}"] .tname`);
+  if (tokenName !== 'AUTOPILOT_SELECTED_HEADING') fail(`token ${HEADING} is listed as "${tokenName}"`);
 
   step('holding the knob\'s right half moves the heading readout; releasing it stops');
   const readoutBefore = await page.evaluate(canvasRegion, readoutRect);
