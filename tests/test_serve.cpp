@@ -355,6 +355,58 @@ TEST(ServeSession, RecordingsReplayToTheSameTrace) {
     }
 }
 
+// A press does what the area on top says: a click once, a repeat once and
+// then once a frame until release, a drag on every move until release (also
+// outside the area, and over the other lever's area); nothing once released.
+TEST(ServeSession, PressesActAsTheirAreaSays) {
+    TestPanel panel;
+    const struct {
+        const char* what;
+        const double* at;
+        const char* kind;  // null: no area
+        std::vector<Action> held;
+        ID key;
+        std::size_t sent;  // key events while held, press included
+    } cases[] = {
+        {"click", kHdgButton, "click", {frames(3)}, KEY_AP_HEADING_HOLD, 1},
+        {"repeat", kHeadingKnobUp, "repeat", {frames(4), move(900, 600), frames(1)}, KEY_HEADING_BUG_INC, 6},
+        {"drag", kLeftThrottle, "drag",
+         {move(kLeftThrottle[0], kThrottleY + 40), frames(2), move(200 + 20, kThrottleY + 100), move(-50, 9000)},
+         KEY_LEFT_THROTTLE, 4},
+        {"nothing", kNowhere, nullptr, {frames(2), move(5, 5)}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        host::serve::Session session(panel.options());
+        session.frame();
+        session.changes();
+        std::vector<Json> keys;
+        const auto collect = [&] {
+            if (const auto event = session.changes()) {
+                const Json parsed = Json::parse(*event);
+                for (const Json& k : parsed["keys"]) keys.push_back(k);
+            }
+        };
+        const Json pressed = session.mouse(c.at[0], c.at[1], MouseAction::Press);
+        EXPECT_EQ(pressed["kind"], c.kind ? Json(c.kind) : Json()) << c.what;
+        for (const Action& a : c.held) {
+            act(session, a);
+            collect();
+        }
+        collect();
+        EXPECT_EQ(keys.size(), c.sent) << c.what;
+        for (const Json& k : keys) EXPECT_EQ(k["id"], c.key) << c.what;
+        // A release answers what it let go of; a click holds nothing.
+        const bool holds = c.kind != nullptr && std::string(c.kind) != "click";
+        EXPECT_EQ(session.mouse(c.at[0], c.at[1], MouseAction::Release)["kind"], holds ? Json(c.kind) : Json());
+        keys.clear();
+        for (const Action& a : {frames(3), move(c.at[0], c.at[1] + 5), frames(1)}) {
+            act(session, a);
+            collect();
+        }
+        EXPECT_TRUE(keys.empty()) << c.what << ": after release " << keys.size();
+    }
+}
+
 TEST(ServeSession, RefusesPointsAndTokensItCannotTake) {
     TestPanel panel;
     host::serve::Session session(panel.options());
