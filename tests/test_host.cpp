@@ -142,7 +142,7 @@ TEST(Mouse, StepwiseDragMatchesTheOneCallDragAndEndsCleanly) {
         return values;
     };
     const PIXPOINT start{105, 7};
-    const PIXPOINT then[] = {{110, 50}, {300, -20}, {-2147483647 - 1, 2147483647}};
+    const PIXPOINT then[] = {{110, 50}, {300, -20}, {-2000000, 2000000}};  // far out; the fixture multiplies x by 1000
 
     host::Host whole(dir.path());
     host::Gauge& g1 = whole.load("Test_Frame");
