@@ -103,7 +103,8 @@ void Server::routes() {
     // Streams hold their thread while open: room for them and for requests.
     http.new_task_queue = [] { return new httplib::ThreadPool(kMaxStreams + 8); };
     http.set_payload_max_length(kMaxBody);
-    http.set_keep_alive_timeout(5);
+    // An idle connection holds a thread and delays a stop by as long.
+    http.set_keep_alive_timeout(1);
 
     // Only this machine's own addresses of the server: a page of another
     // site that renames itself to 127.0.0.1 (DNS rebinding) or posts from
