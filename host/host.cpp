@@ -236,34 +236,57 @@ PIXPOINT relative_to(PIXPOINT p, const PIXBOX& b) {
 
 }  // namespace
 
-std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at, std::span<const PIXPOINT> then) {
-    if (!gauge.alive_) return std::nullopt;
+std::optional<std::size_t> Host::area_at(Gauge& gauge, MouseKind kind, PIXPOINT at) const {
     const FLAGS32 accept = mouse_accept_flag(kind);
-    const FLAGS32 flags = mouse_event_flags(kind);
     std::span<MOUSERECT> rects = gauge.mouse();
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const MOUSERECT& r = rects[i];
         if (r.rect_type != MOUSE_RECT_CHILD || (r.mouse_flags & accept) == 0) continue;
-        const PIXBOX& b = r.relative_box;
-        if (!inside(at, b)) continue;
-        if (r.mouse_function == nullptr) return i;
-        Call call(*this, gauge);
-        PIXPOINT relative = relative_to(at, b);
-        r.mouse_function(&relative, flags);
-        if (kind == MouseKind::Drag) {
-            // A drag stays with the area it started in, wherever the pointer goes.
-            for (const PIXPOINT& p : then) {
-                relative = relative_to(p, b);
-                r.mouse_function(&relative, flags);
-            }
-        }
-        return i;
+        if (inside(at, r.relative_box)) return i;
     }
     return std::nullopt;
 }
 
+void Host::deliver(Gauge& gauge, std::size_t area, PIXPOINT at, FLAGS32 flags) {
+    const MOUSERECT& r = gauge.mouse()[area];
+    if (r.mouse_function == nullptr) return;
+    Call call(*this, gauge);
+    PIXPOINT relative = relative_to(at, r.relative_box);
+    r.mouse_function(&relative, flags);
+}
+
+std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at, std::span<const PIXPOINT> then) {
+    if (!gauge.alive_) return std::nullopt;
+    const std::optional<std::size_t> area = area_at(gauge, kind, at);
+    if (!area) return std::nullopt;
+    const FLAGS32 flags = mouse_event_flags(kind);
+    deliver(gauge, *area, at, flags);
+    // A drag stays with the area it started in, wherever the pointer goes.
+    if (kind == MouseKind::Drag) {
+        for (const PIXPOINT& p : then) deliver(gauge, *area, p, flags);
+    }
+    return area;
+}
+
+std::optional<std::size_t> Host::drag_begin(Gauge& gauge, PIXPOINT at) {
+    drag_.reset();
+    if (!gauge.alive_) return std::nullopt;
+    const std::optional<std::size_t> area = area_at(gauge, MouseKind::Drag, at);
+    if (!area) return std::nullopt;
+    drag_ = Drag{&gauge, *area};
+    deliver(gauge, *area, at, mouse_event_flags(MouseKind::Drag));
+    return area;
+}
+
+bool Host::drag_move(PIXPOINT to) {
+    if (!drag_) return false;
+    deliver(*drag_->gauge, drag_->area, to, mouse_event_flags(MouseKind::Drag));
+    return true;
+}
+
 void Host::kill(Gauge& gauge) {
     if (!gauge.alive_) return;
+    if (drag_ && drag_->gauge == &gauge) drag_.reset();
     send_service(gauge, PANEL_SERVICE_PRE_KILL);
     // Forgotten while the module is still loaded: its bound records are written.
     if (instances_.at(gauge.name()).size() == 1) named_.forget_module(&gauge.module());

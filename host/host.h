@@ -133,6 +133,18 @@ public:
     // same area. Returns the index of the area in the list, if one took it.
     std::optional<std::size_t> mouse(Gauge& gauge, MouseKind kind, PIXPOINT at, std::span<const PIXPOINT> then = {});
 
+    // A drag delivered as the pointer moves: it begins at gauge pixel `at`
+    // in the area mouse() would give a drag there, each move then goes to
+    // that same area wherever the pointer is, until it ends. A new begin ends
+    // the drag going on; killing its gauge ends it too. Returns the area's
+    // index, if one took the drag.
+    std::optional<std::size_t> drag_begin(Gauge& gauge, PIXPOINT at);
+    // False, and nothing delivered, when no drag is going on.
+    bool drag_move(PIXPOINT to);
+    void drag_end() { drag_.reset(); }
+    // The gauge being dragged, or null.
+    const Gauge* dragging() const { return drag_ ? drag_->gauge : nullptr; }
+
     // PRE_KILL, then unload the module when no instance of it is left.
     void kill(Gauge& gauge);
 
@@ -152,6 +164,9 @@ private:
     void update_gauge(Gauge& gauge);
     void evaluate(Gauge& gauge, std::size_t index);
     void send_service(Gauge& gauge, SINT32 service_id);
+    // The first child area that contains the point and accepts the kind.
+    std::optional<std::size_t> area_at(Gauge& gauge, MouseKind kind, PIXPOINT at) const;
+    void deliver(Gauge& gauge, std::size_t area, PIXPOINT at, FLAGS32 flags);
 
     // Panel functions, routed here from the modules.
     void on_lookup(MODULE_VAR* var);
@@ -174,6 +189,12 @@ private:
     // take no longer with thousands of instances loaded.
     std::map<std::string, std::map<int, std::list<Gauge>::iterator>> instances_;
     long frame_number_ = 0;
+
+    struct Drag {
+        Gauge* gauge;
+        std::size_t area;
+    };
+    std::optional<Drag> drag_;  // the stepwise drag going on
 
     Gauge* current_ = nullptr;  // the gauge whose code is running
     bool recording_lookups_ = false;

@@ -39,6 +39,15 @@ struct Mouse {
     PIXPOINT at;
     std::vector<PIXPOINT> then;
 };
+// A drag spread over steps: it begins at a point, moves a step at a time
+// (frames may run between) and ends, as a held pointer does.
+struct Drag {
+    enum class Phase { Begin, Move, End };
+    std::string gauge;
+    int instance;
+    Phase phase;
+    PIXPOINT at;  // not for End
+};
 struct Load {
     std::string gauge;
 };
@@ -63,7 +72,7 @@ struct Snapshot {
 };
 }  // namespace step
 
-using Step = std::variant<step::Set, step::Frames, step::Service, step::Mouse, step::Load, step::Kill,
+using Step = std::variant<step::Set, step::Frames, step::Service, step::Mouse, step::Drag, step::Load, step::Kill,
                           step::ModelSwitch, step::ProbeSound, step::ProbeNamed, step::Snapshot>;
 
 struct Scenario {

@@ -108,11 +108,30 @@ Step parse_step(const Json& s, const std::string& where) {
         only_keys(s, {"mouse"}, where);
         if (!body.is_object()) fail(where, "\"mouse\" must be an object");
         only_keys(body, {"gauge", "x", "y", "event", "to", "instance"}, where);
-        step::Mouse m;
-        m.gauge = text(member(body, "gauge", where), where, "\"gauge\"");
-        m.instance = instance_of(body, where);
-        m.at = pixel(member(body, "x", where), member(body, "y", where), where);
+        const std::string gauge = text(member(body, "gauge", where), where, "\"gauge\"");
+        const int instance = instance_of(body, where);
         const std::string event = text(member(body, "event", where), where, "\"event\"");
+        const struct {
+            const char* name;
+            std::optional<step::Drag::Phase> phase;
+        } drags[] = {{"drag-begin", step::Drag::Phase::Begin},
+                     {"drag-move", step::Drag::Phase::Move},
+                     {"drag-end", step::Drag::Phase::End}};
+        for (const auto& d : drags) {
+            if (event != d.name) continue;
+            if (body.contains("to")) fail(where, "\"to\" belongs to a drag in one step (\"drag\")");
+            step::Drag drag{gauge, instance, *d.phase, {0, 0}};
+            if (drag.phase == step::Drag::Phase::End) {
+                if (body.contains("x") || body.contains("y")) fail(where, "a drag ends where it last moved: no \"x\", \"y\"");
+            } else {
+                drag.at = pixel(member(body, "x", where), member(body, "y", where), where);
+            }
+            return drag;
+        }
+        step::Mouse m;
+        m.gauge = gauge;
+        m.instance = instance;
+        m.at = pixel(member(body, "x", where), member(body, "y", where), where);
         if (event == "click") {
             m.kind = MouseKind::Click;
         } else if (event == "repeat") {
@@ -120,7 +139,8 @@ Step parse_step(const Json& s, const std::string& where) {
         } else if (event == "drag") {
             m.kind = MouseKind::Drag;
         } else {
-            fail(where, "\"event\" must be \"click\", \"repeat\" or \"drag\", not \"" + excerpt(event) + "\"");
+            fail(where, "\"event\" must be \"click\", \"repeat\", \"drag\", \"drag-begin\", \"drag-move\" or "
+                        "\"drag-end\", not \"" + excerpt(event) + "\"");
         }
         if (const auto to = body.find("to"); to != body.end()) {
             if (m.kind != MouseKind::Drag) fail(where, "\"to\" belongs to a drag");
@@ -201,10 +221,26 @@ public:
         const int which = instance.value_or(*live.rbegin());
         require(name, which, where);
         live.erase(which);
+        if (drag_ && *drag_ == std::pair{name, which}) drag_.reset();
+    }
+    // A drag's moves and end name the instance its begin named.
+    void drag(const step::Drag& d, const std::string& where) {
+        require(d.gauge, d.instance, where);
+        const std::pair<std::string, int> who{d.gauge, d.instance};
+        if (d.phase == step::Drag::Phase::Begin) {
+            drag_ = who;
+            return;
+        }
+        if (drag_ != who) {
+            fail(where, "no drag of " + excerpt(d.gauge) + " instance " + std::to_string(d.instance) +
+                            " has begun (\"drag-begin\")");
+        }
+        if (d.phase == step::Drag::Phase::End) drag_.reset();
     }
 
 private:
     std::map<std::string, std::set<int>> live_;
+    std::optional<std::pair<std::string, int>> drag_;
 };
 
 class ModuleCheck {
@@ -272,6 +308,8 @@ Scenario parse_scenario(const Json& document, const std::filesystem::path& gauge
             instances.require(s->gauge, s->instance, where);
         } else if (const auto* m = std::get_if<step::Mouse>(&step)) {
             instances.require(m->gauge, m->instance, where);
+        } else if (const auto* d = std::get_if<step::Drag>(&step)) {
+            instances.drag(*d, where);
         } else if (const auto* l = std::get_if<step::Load>(&step)) {
             modules.require(l->gauge, where);
             instances.load(l->gauge);

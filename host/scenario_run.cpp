@@ -39,6 +39,18 @@ void run_scenario(const Scenario& scenario, Host& host, std::ostream& out, const
             host.service(live(host, sv->gauge, sv->instance), sv->id);
         } else if (const auto* m = std::get_if<step::Mouse>(&step)) {
             host.mouse(live(host, m->gauge, m->instance), m->kind, m->at, m->then);
+        } else if (const auto* d = std::get_if<step::Drag>(&step)) {
+            Gauge& g = live(host, d->gauge, d->instance);
+            switch (d->phase) {
+                case step::Drag::Phase::Begin: host.drag_begin(g, d->at); break;
+                // A begin where no area drags leaves nothing to move or end.
+                case step::Drag::Phase::Move:
+                    if (host.dragging() == &g) host.drag_move(d->at);
+                    break;
+                case step::Drag::Phase::End:
+                    if (host.dragging() == &g) host.drag_end();
+                    break;
+            }
         } else if (const auto* l = std::get_if<step::Load>(&step)) {
             host.load(l->gauge);
         } else if (const auto* k = std::get_if<step::Kill>(&step)) {

@@ -132,6 +132,47 @@ TEST(Mouse, DragPointsAreRelativeToTheStartAreaEvenOutsideIt) {
     EXPECT_EQ(values, (std::vector<std::int32_t>{5 * 1000 + 7, 10 * 1000 + 50, 200 * 1000 - 20, -10 * 1000 + 130}));
 }
 
+// The stepwise drag delivers what the one-call drag delivers, a point at a
+// time, and nothing once it has ended or its gauge is gone.
+TEST(Mouse, StepwiseDragMatchesTheOneCallDragAndEndsCleanly) {
+    ModuleDir dir({"Test_Frame"});
+    const auto sent = [](const host::Host& host) {
+        std::vector<std::int32_t> values;
+        for (const host::KeyEvent& k : host.key_events()) values.push_back(k.value);
+        return values;
+    };
+    const PIXPOINT start{105, 7};
+    const PIXPOINT then[] = {{110, 50}, {300, -20}, {-2000000, 2000000}};  // far out; the fixture multiplies x by 1000
+
+    host::Host whole(dir.path());
+    host::Gauge& g1 = whole.load("Test_Frame");
+    ASSERT_EQ(whole.mouse(g1, host::MouseKind::Drag, start, then), 4u);
+
+    host::Host steps(dir.path());
+    host::Gauge& g2 = steps.load("Test_Frame");
+    ASSERT_EQ(steps.drag_begin(g2, start), 4u);
+    EXPECT_EQ(steps.dragging(), &g2);
+    for (const PIXPOINT& p : then) EXPECT_TRUE(steps.drag_move(p));
+    EXPECT_EQ(sent(steps), sent(whole));
+
+    steps.drag_end();
+    EXPECT_EQ(steps.dragging(), nullptr);
+    EXPECT_FALSE(steps.drag_move({110, 10}));
+    EXPECT_EQ(sent(steps).size(), 4u);
+
+    // A begin where no area drags starts nothing, and ends the drag before.
+    ASSERT_EQ(steps.drag_begin(g2, start), 4u);
+    EXPECT_EQ(steps.drag_begin(g2, {30, 30}), std::nullopt);
+    EXPECT_FALSE(steps.drag_move({110, 10}));
+
+    // Killing the dragged gauge ends its drag: no call into an unloaded module.
+    ASSERT_EQ(steps.drag_begin(g2, start), 4u);
+    const std::size_t before = steps.key_events_sent();
+    steps.kill(g2);
+    EXPECT_FALSE(steps.drag_move({110, 10}));
+    EXPECT_EQ(steps.key_events_sent(), before);
+}
+
 TEST(NamedVariables, BindingReadsAndWritesThePublishersStorage) {
     ModuleDir dir({"Test_Frame", "Test_Reader"});
     host::Host host(dir.path());

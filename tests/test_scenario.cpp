@@ -52,6 +52,25 @@ TEST(ScenarioCheck, RefusesMalformedScenariosWithOneClearLine) {
          "\"event\" must be"},
         {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "click", "to": [[1, 2]]}}]})",
          "\"to\" belongs to a drag"},
+        // A drag spread over steps: moves and its end follow its begin, on the same instance.
+        {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "drag-move"}}]})",
+         "step 1: no drag of Test_Frame instance 1 has begun"},
+        {R"({"gauges": ["Test_Frame", "Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "drag-begin"}},
+            {"mouse": {"gauge": "Test_Frame", "instance": 2, "event": "drag-end"}}]})",
+         "step 2: no drag of Test_Frame instance 2 has begun"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "drag-begin"}},
+            {"mouse": {"gauge": "Test_Frame", "event": "drag-end"}}, {"mouse": {"gauge": "Test_Frame", "event": "drag-end"}}]})",
+         "step 3: no drag of Test_Frame"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "drag-begin"}},
+            {"kill": "Test_Frame"}, {"load": "Test_Frame"}, {"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "drag-move"}}]})",
+         "step 4: no drag of Test_Frame instance 1"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "drag-begin"}},
+            {"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "drag-end"}}]})",
+         "step 2: a drag ends where it last moved"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "y": 1, "event": "drag-begin"}}]})",
+         "step 1: \"x\" is missing"},
+        {R"({"gauges": ["Test_Frame"], "steps": [{"mouse": {"gauge": "Test_Frame", "x": 1, "y": 1, "event": "drag-begin", "to": [[1, 2]]}}]})",
+         "\"to\" belongs to a drag in one step"},
         {R"({"gauges": [], "steps": [{"load": "Nope"}]})", "step 1: no gauge module Nope.gau"},
         {R"({"gauges": [], "steps": [{"probe": "weather"}]})", "\"probe\" must be"},
         {R"({"gauges": [], "steps": [{"probe": "named"}]})", "\"name\" is missing"},
@@ -188,6 +207,36 @@ TEST(ScenarioRun, TracesFramesKeysNamedCallsAndProbes) {
     EXPECT_EQ(lines[8]["named"], "unregister");
     EXPECT_EQ(lines[9]["sound"]["terminate_calls"].get<int>(), lines[7]["sound"]["terminate_calls"].get<int>() + 1);
     EXPECT_EQ(lines[9]["sound"]["refs"], 1) << "the reader still holds its reference";
+}
+
+// A drag spread over steps with frames between delivers what the one-step
+// drag delivers; moves after its end, or after a begin no area took, do nothing.
+TEST(ScenarioRun, DragStepsMatchTheOneStepDrag) {
+    ModuleDir dir({"Test_Frame"});
+    const auto keys = [](const std::vector<host::Json>& lines) {
+        std::vector<host::Json> out;
+        for (const host::Json& l : lines) {
+            if (l.contains("key")) out.push_back(l);
+        }
+        return out;
+    };
+    const auto whole = run(R"({"gauges": ["Test_Frame"], "steps": [
+        {"mouse": {"gauge": "Test_Frame", "x": 105, "y": 7, "event": "drag", "to": [[110, 50], [300, -20]]}}]})",
+                           dir.path());
+    const auto spread = run(R"({"gauges": ["Test_Frame"], "steps": [
+        {"mouse": {"gauge": "Test_Frame", "x": 105, "y": 7, "event": "drag-begin"}},
+        {"frames": 2},
+        {"mouse": {"gauge": "Test_Frame", "x": 110, "y": 50, "event": "drag-move"}},
+        {"frames": 1},
+        {"mouse": {"gauge": "Test_Frame", "x": 300, "y": -20, "event": "drag-move"}},
+        {"mouse": {"gauge": "Test_Frame", "event": "drag-end"}},
+        {"mouse": {"gauge": "Test_Frame", "x": 30, "y": 30, "event": "drag-begin"}},
+        {"mouse": {"gauge": "Test_Frame", "x": 110, "y": 50, "event": "drag-move"}},
+        {"mouse": {"gauge": "Test_Frame", "event": "drag-end"}}]})",
+                            dir.path());
+    ASSERT_EQ(keys(whole).size(), 3u);
+    EXPECT_EQ(keys(spread), keys(whole));
+    EXPECT_EQ(spread.size(), whole.size() + 3) << "three frames of the one gauge";
 }
 
 TEST(ScenarioRun, FrameNumbersCountAcrossTheScenario) {

@@ -21,6 +21,13 @@
 #include "host/render/renderer.h"
 #endif
 
+#if PANELHOST_WITH_SERVE
+#include <pthread.h>
+#include <signal.h>
+
+#include "host/serve/server.h"
+#endif
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
@@ -238,6 +245,42 @@ host::SnapshotTaker snapshot_taker(host::render::Renderer& renderer) {
 
 #endif
 
+#if PANELHOST_WITH_SERVE
+struct ServeRequest {
+    std::string panel;
+    std::string tokens_file;
+    int port = 8018;
+};
+
+// Serves the live panel until SIGINT or SIGTERM, then stops cleanly: every
+// gauge gets its PRE_KILL before the command exits.
+void serve(const std::filesystem::path& dir, const ServeRequest& request) {
+    host::TokenValues tokens;
+    if (!request.tokens_file.empty()) {
+        try {
+            tokens = host::read_token_values(request.tokens_file);
+        } catch (const host::HostError& e) {
+            throw host::HostError(std::string("--tokens: ") + e.what());
+        }
+    }
+    // The signals wait for this thread alone; every thread started from
+    // here on inherits the mask.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    host::serve::Server server({{dir, request.panel, tokens}, request.port});
+    const int port = server.start();
+    std::cout << "Serving " << request.panel << " at http://127.0.0.1:" << port << "/ (Ctrl-C stops)" << std::endl;
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    const std::size_t killed = server.stop();
+    std::cout << "Stopped: " << killed << " gauges killed" << std::endl;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,6 +341,15 @@ int main(int argc, char** argv) {
     bitmap_cmd->add_option("-o,--output", bitmap_output, "PNG file to write (- for standard output)")->required();
 #endif
 
+#if PANELHOST_WITH_SERVE
+    ServeRequest serve_request;
+    auto* serve_cmd = app.add_subcommand("serve", "Serve the live panel to a browser on this machine");
+    serve_cmd->add_option("--panel", serve_request.panel, "A panel configuration (panel.cfg) to fly")->required();
+    serve_cmd->add_option("--tokens", serve_request.tokens_file, "Starting tokens, a JSON object {\"TOKEN\": VALUE}");
+    serve_cmd->add_option("--port", serve_request.port, "Port on 127.0.0.1 (0: any free port)")
+        ->check(CLI::Range(0, 65535));
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -347,6 +399,11 @@ int main(int argc, char** argv) {
                 throw UsageError("bitmap: not writing a PNG to a terminal (redirect standard output)");
             }
             bitmap(dir, name, bitmap_id_text, bitmap_output);
+        }
+#endif
+#if PANELHOST_WITH_SERVE
+        else if (*serve_cmd) {
+            serve(dir, serve_request);
         }
 #endif
     } catch (const UsageError& e) {

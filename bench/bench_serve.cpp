@@ -1,0 +1,144 @@
+// What the live panel server costs: a frame of the Torvane panel with every
+// gauge changing (update, draw, find the changed tiles, encode them), the
+// bytes such a frame sends, a frame in which nothing changes, and the CPU the
+// whole server uses per second of wall time while it serves 18 frames a
+// second of a panel at rest to one open stream.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "bench/ratio.h"
+#include "host/render/panel.h"
+#include "host/serve/server.h"
+#include "host/serve/session.h"
+
+namespace {
+
+const char* const kPanel = PANELS_DIR "/Torvane/panel.cfg";
+
+host::serve::SessionOptions cruise() {
+    return {GAUGES_DIR, kPanel, host::read_token_values(PANELS_DIR "/states/cruise.json")};
+}
+
+// Every token of the cruise state that is not a switch (0 or 1), moved a
+// little each frame: airspeed, altitude, heading, engines, fuel, targets.
+void vary(host::serve::Session& session, const host::TokenValues& base, long i) {
+    const double k = 1 + 0.003 * double(i % 11);
+    for (const auto& [token, value] : base) {
+        if (value != 0 && value != 1) session.set_token(host::Json(token), host::Json(value * k));
+    }
+}
+
+void BM_ServeFrameAllChanging(benchmark::State& state) {
+    host::serve::Session session(cruise());
+    const host::TokenValues base = cruise().tokens;
+    session.frame();
+    session.changes();
+    long i = 0;
+    double bytes = 0, tiles = 0;
+    for (auto _ : state) {
+        vary(session, base, ++i);
+        session.frame();
+        const auto event = session.changes();
+        if (event) {
+            bytes += double(event->size());
+            for (std::size_t at = event->find("\"png\""); at != std::string::npos; at = event->find("\"png\"", at + 1)) {
+                ++tiles;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_per_frame"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+    state.counters["tiles_per_frame"] = benchmark::Counter(tiles, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ServeFrameAllChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frames with nothing changing: no drawing, no encoding, nothing sent.
+void BM_ServeFrameIdle(benchmark::State& state) {
+    host::serve::Session session(cruise());
+    session.frame();
+    session.changes();
+    double bytes = 0;
+    for (auto _ : state) {
+        session.frame();
+        // The tick counter moves every frame; nothing the panel shows does.
+        if (const auto event = session.changes()) bytes += double(event->size());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_per_frame"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ServeFrameIdle)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Drawing the panel alone, for the ratio: what finding and encoding the
+// changes add to the picture the host draws anyway.
+void BM_DrawPanel(benchmark::State& state) {
+    const host::Panel panel = host::read_panel(kPanel);
+    host::Host host(GAUGES_DIR);
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    for (const auto& [token, value] : cruise().tokens) host.sim().set(token, value);
+    host::render::Renderer renderer;
+    host.frame();
+    for (auto _ : state) {
+        host.frame();
+        cairo_surface_t* picture = host::render::draw_panel(renderer, host, panel, {}, notices);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(picture));
+        cairo_surface_destroy(picture);
+    }
+}
+BENCHMARK(BM_DrawPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double cpu_seconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
+// The server at rest: 18 frames a second, one page watching, nothing
+// changing. The counter is CPU seconds per wall second (1 = a whole core).
+void BM_ServeIdleCpu(benchmark::State& state) {
+    host::serve::Server server({cruise(), 0});
+    const int port = server.start();
+    std::atomic<bool> done{false};
+    std::atomic<long> received{0};
+    std::thread page([&] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(30, 0);
+        client.Get("/api/stream", [&](const char*, std::size_t n) {
+            received += long(n);
+            return !done;
+        });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first picture sent, the panel settled
+    double cpu = 0, wall = 0;
+    long sent = 0;
+    for (auto _ : state) {
+        const long before_bytes = received;
+        const double before = cpu_seconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        cpu += cpu_seconds() - before;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sent += received - before_bytes;
+    }
+    done = true;
+    server.stop();
+    page.join();
+    state.counters["cpu_per_wall_second"] = cpu / wall;
+    state.counters["bytes_sent_per_second"] = double(sent) / wall;
+}
+BENCHMARK(BM_ServeIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::run(argc, argv,
+                      {{"changing frame served / panel drawn alone", "BM_ServeFrameAllChanging/real_time",
+                        "BM_DrawPanel/real_time"}});
+}

@@ -1,0 +1,25 @@
+// The project's names of tokens and key events (frame/tokens.h,
+// frame/events.h), for people reading numbers: the page shows them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace host::serve {
+
+struct Name {
+    std::uint32_t number;
+    std::string_view name;
+};
+
+// Both in increasing order of number, as the headers keep them.
+std::span<const Name> token_table();
+std::span<const Name> event_table();
+
+std::optional<std::string_view> token_name(std::uint32_t token);
+std::optional<std::uint32_t> token_number(std::string_view name);
+std::optional<std::string_view> event_name(std::uint32_t event);
+
+}  // namespace host::serve

@@ -1,0 +1,144 @@
+// A live panel, as `panelhost serve` runs it: the host with a panel's gauges,
+// what the page does to it (mouse, token edits, night lighting), what changed
+// for the page to show, and the recording of a session as a scenario that
+// `panelhost run` replays to the same trace. No threads and no HTTP here:
+// the server calls it under one lock, and tests drive it directly.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/json.h"
+#include "host/panel_config.h"
+#include "host/render/panel.h"
+#include "host/render/renderer.h"
+#include "host/serve/picture.h"
+#include "host/token_values.h"
+#include "host/trace.h"
+
+namespace host::serve {
+
+// A request refused: the HTTP status to answer with and one clear line.
+class RequestError : public std::runtime_error {
+public:
+    RequestError(int status, const std::string& what) : std::runtime_error(what), status_(status) {}
+    int status() const { return status_; }
+
+private:
+    int status_;
+};
+
+// Panel pixels a point may lie from the picture's origin; farther is refused.
+inline constexpr double kMaxPoint = 1 << 20;
+// The key events one stream event carries at most (the newest).
+inline constexpr std::size_t kMaxKeysPerEvent = 256;
+// A recording stops by itself once its trace reaches this size.
+inline constexpr std::size_t kMaxRecordedTrace = std::size_t(64) << 20;
+
+struct SessionOptions {
+    std::filesystem::path gauges_dir;
+    std::filesystem::path panel;  // the panel.cfg
+    TokenValues tokens;           // the starting state, set after the gauges load
+};
+
+enum class MouseAction { Press, Move, Release };
+
+class Session {
+public:
+    // Loads the panel's gauges and sets the starting tokens. Throws HostError.
+    explicit Session(SessionOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // One frame: the held repeat area gets its event, then every gauge runs.
+    void frame();
+    long frame_number() const { return host_->frames_run(); }
+
+    Json panel_info();
+    // A pointer event at panel pixel (x, y). Throws RequestError.
+    Json mouse(double x, double y, MouseAction action);
+    // What the area under panel pixel (x, y) shows: cursor and tooltip.
+    Json hover(double x, double y);
+    // `token`: a number or a project name; `value`: a number or "nan",
+    // "inf", "-inf". Throws RequestError.
+    Json set_token(const Json& token, const Json& value);
+
+    void set_night(bool on);
+    bool night() const { return options_.night; }
+
+    // Starting restarts the panel from its starting state (every gauge
+    // killed, loaded again, the starting tokens) so that the recording
+    // replays exactly; stopping keeps what was recorded.
+    void record(bool on);
+    bool recording() const { return recording_ != nullptr; }
+    bool has_recording() const { return recording_ != nullptr || last_ != nullptr; }
+    // The scenario and the trace of the recording going on, or the last one.
+    std::string scenario() const;
+    std::string trace() const;
+
+    // The stream's events, as JSON texts. changes(): what changed since the
+    // last call (picture tiles, key events, token values), or nothing when
+    // nothing did; it draws only when some element's state or the lighting
+    // changed. everything(): the whole picture and every token, as of the
+    // last changes().
+    std::optional<std::string> changes();
+    std::string everything();
+
+    // The current picture, drawn afresh, as PNG bytes.
+    std::string snapshot_png();
+
+    // PRE_KILL to every live gauge, newest first; how many there were.
+    std::size_t kill_all();
+
+private:
+    struct Watch;
+    struct Recording;
+    struct Held;
+    struct GaugeState {
+        const Gauge* gauge;
+        std::vector<ElementState> elements;
+    };
+
+    void start();
+    void stop_recording();
+    void relayout();
+    void add_frames(long n);
+    void add_step(Json step);
+    bool states_changed();
+    Json token_list(bool only_changed);
+    std::vector<Bounds> regions();
+
+    SessionOptions setup_;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<Watch> watch_;
+    render::Renderer renderer_;
+    render::Options options_;
+    Panel panel_;
+    render::PanelLayout layout_;
+    std::unique_ptr<Held> held_;
+    std::unique_ptr<Recording> recording_, last_;
+
+    // What the page was last sent.
+    cairo_surface_t* picture_ = nullptr;
+    ChangeFinder finder_;
+    std::vector<GaugeState> drawn_;
+    bool drawn_night_ = false;
+    bool redraw_ = true;
+    std::set<std::uint32_t> tokens_;  // the tokens the gauges read
+    std::map<std::uint32_t, double> sent_tokens_;
+    std::vector<Json> keys_;  // key events since the last event
+};
+
+}  // namespace host::serve

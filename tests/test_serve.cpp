@@ -1,0 +1,614 @@
+// The live panel server: its session (what the page does, what changed,
+// recordings that replay exactly), its HTTP answers to bad requests, and the
+// command's clean stop.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "frame/events.h"
+#include "frame/tokens.h"
+#include "host/scenario.h"
+#include "host/serve/assets.h"
+#include "host/serve/names.h"
+#include "host/serve/picture.h"
+#include "host/serve/server.h"
+#include "host/serve/session.h"
+#include "tests/harness.h"
+
+namespace {
+
+using harness::ModuleDir;
+using host::Json;
+using host::serve::MouseAction;
+using ::testing::HasSubstr;
+
+// A panel of three gauges at their own size, so that a gauge's pixel is the
+// panel's pixel less the gauge's place: the autopilot at (0, 0), the
+// throttle panel at (0, 200), the utility switches at (400, 200).
+constexpr int kThrottleY = 200;
+constexpr int kUtilsX = 400, kUtilsY = 200;
+
+struct TestPanel {
+    TestPanel() : dir({"Torvane_Autopilot", "Ulmira_ThrottlePanel", "Torvane_Utils"}) {
+        std::ofstream(dir.path() / "panel.cfg") << "[Window00]\nsize_mm=1000,700\nbackground_color=38,40,44\n"
+                                                   "gauge00=Torvane_Autopilot, 0, 0\n"
+                                                   "gauge01=Ulmira_ThrottlePanel, 0, 200\n"
+                                                   "gauge02=Torvane_Utils, 400, 200\n";
+    }
+    host::serve::SessionOptions options() const {
+        return {dir.path(), dir.path() / "panel.cfg", {{PANEL_POWER, 1}}};
+    }
+    ModuleDir dir;
+};
+
+// Places on the test panel (autopilot and throttle areas, panel pixels).
+constexpr double kHdgButton[] = {195 + 30, 56 + 20};
+constexpr double kHeadingKnobUp[] = {225 + 13, 105 + 27};
+constexpr double kLeftThrottle[] = {68 + 33, kThrottleY + 20 + 200};
+constexpr double kTestButton[] = {kUtilsX + 457 + 30, kUtilsY + 55 + 20};
+constexpr double kNowhere[] = {990, 690};
+
+std::string decode_base64(const std::string& text) {
+    std::string out;
+    int bits = 0, value = 0;
+    for (char c : text) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const char* at = std::strchr(digits, c);
+        if (c == '=' || at == nullptr) break;
+        value = (value << 6) | int(at - digits);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char((value >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+cairo_surface_t* decode_png(const std::string& bytes) {
+    struct Reader {
+        const std::string& data;
+        std::size_t at = 0;
+    } reader{bytes};
+    const auto read = [](void* closure, unsigned char* out, unsigned int length) {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->data.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(out, r->data.data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return cairo_image_surface_create_from_png_stream(read, &reader);
+}
+
+std::vector<std::uint32_t> pixels(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                                                 std::size_t(y) * cairo_image_surface_get_stride(s));
+        out.insert(out.end(), row, row + w);
+    }
+    return out;
+}
+
+// The page's picture: tiles pasted as they come.
+class Canvas {
+public:
+    Canvas(int w, int h) : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
+    ~Canvas() { cairo_surface_destroy(surface_); }
+    void paste(const Json& event) {
+        for (const Json& t : event["tiles"]) {
+            cairo_surface_t* tile = decode_png(decode_base64(t["png"]));
+            ASSERT_EQ(cairo_surface_status(tile), CAIRO_STATUS_SUCCESS);
+            EXPECT_EQ(cairo_image_surface_get_width(tile), t["width"]);
+            EXPECT_EQ(cairo_image_surface_get_height(tile), t["height"]);
+            cairo_t* cr = cairo_create(surface_);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, tile, t["x"].get<int>(), t["y"].get<int>());
+            cairo_rectangle(cr, t["x"], t["y"], t["width"], t["height"]);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            cairo_surface_destroy(tile);
+        }
+    }
+    cairo_surface_t* get() const { return surface_; }
+
+private:
+    cairo_surface_t* surface_;
+};
+
+TEST(ServeNames, ShowTheProjectsNamesBesideTheNumbers) {
+    using host::serve::event_name;
+    using host::serve::token_name;
+    using host::serve::token_number;
+    EXPECT_EQ(token_name(TICK18), "TICK18");
+    EXPECT_EQ(token_name(PANEL_POWER), "PANEL_POWER");
+    EXPECT_EQ(token_name(HEADING_DEGREES), "HEADING_DEGREES");
+    EXPECT_EQ(token_name(2), std::nullopt);
+    EXPECT_EQ(token_number("PANEL_POWER"), PANEL_POWER);
+    EXPECT_EQ(token_number("panel_power"), std::nullopt);
+    EXPECT_EQ(event_name(KEY_GEAR_TOGGLE), "KEY_GEAR_TOGGLE");
+    EXPECT_EQ(event_name(KEY_HEADING_BUG_INC), "KEY_HEADING_BUG_INC");
+    EXPECT_EQ(event_name(0x10000), std::nullopt);
+    // Every line of the headers made it into the tables, in order.
+    EXPECT_GT(host::serve::token_table().size(), 100u);
+    EXPECT_GT(host::serve::event_table().size(), 40u);
+    for (const auto table : {host::serve::token_table(), host::serve::event_table()}) {
+        for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].number, table[i].number) << table[i].name;
+    }
+}
+
+TEST(ServeAssets, ThePageIsBuiltInByteForByte) {
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(WEB_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") || name.ends_with("~")) continue;
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string disk{std::istreambuf_iterator<char>(in), {}};
+        const auto assets = host::serve::web_assets();
+        const auto found = std::find_if(assets.begin(), assets.end(), [&](const auto& a) { return a.path == "/" + name; });
+        ASSERT_NE(found, assets.end()) << name;
+        EXPECT_EQ(found->body, disk) << name;
+    }
+    EXPECT_EQ(host::serve::web_assets().size(), files);
+    EXPECT_GE(files, 3u);
+}
+
+TEST(ServeBase64, EncodesTheStandardVectors) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}, {std::string("\x00", 1), "AA=="},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(host::serve::base64(in), out) << in;
+}
+
+// A 20x10 picture with two regions: (0,0,5,5) and (10,0,5,5).
+TEST(ServeChangeFinder, ReportsTheRegionsThatChangedAndAnythingOutside) {
+    const host::serve::Bounds regions[] = {{0, 0, 5, 5}, {10, 0, 5, 5}};
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> changed;  // pixels changed
+        std::vector<host::serve::Bounds> expected;
+    } cases[] = {
+        {"nothing", {}, {}},
+        {"inside the first", {{2, 2}}, {{2, 2, 1, 1}}},
+        {"the first's corners", {{0, 4}, {4, 0}}, {{0, 0, 5, 5}}},
+        {"inside both", {{4, 4}, {1, 3}, {10, 0}}, {{1, 3, 4, 2}, {10, 0, 1, 1}}},
+        {"outside both", {{7, 8}, {19, 6}}, {{7, 6, 13, 3}}},
+        {"the second and outside", {{14, 4}, {0, 9}}, {{14, 4, 1, 1}, {0, 9, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 10);
+        host::serve::ChangeFinder finder;
+        const auto first = finder.changed(s, regions);
+        ASSERT_EQ(first.size(), 1u) << "the first picture is all new";
+        EXPECT_EQ(first[0].width, 20);
+        EXPECT_EQ(first[0].height, 10);
+        for (const auto& [x, y] : c.changed) {
+            auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+            p[x] = 0xFF123456;
+        }
+        cairo_surface_mark_dirty(s);
+        const auto got = finder.changed(s, regions);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
+                      std::tie(c.expected[i].x, c.expected[i].y, c.expected[i].width, c.expected[i].height))
+                << c.what;
+        }
+        EXPECT_TRUE(finder.changed(s, regions).empty()) << c.what << ": the same picture again";
+        cairo_surface_destroy(s);
+    }
+}
+
+// The page pastes the first event's picture and every later event's tiles:
+// it must end up with exactly the picture the host's renderer draws.
+TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
+    TestPanel panel;
+    host::serve::Session session(panel.options());
+    session.frame();
+    const Json info = session.panel_info();
+    ASSERT_EQ(info["gauges"].size(), 3u);
+    EXPECT_EQ(info["gauges"][1]["name"], "Ulmira_ThrottlePanel");
+    EXPECT_EQ(info["gauges"][1]["y"], kThrottleY);
+    EXPECT_TRUE(std::ranges::any_of(info["tokens"], [](const Json& t) {
+        return t == Json{{"number", PANEL_POWER}, {"name", "PANEL_POWER"}, {"value", 1.0}};
+    })) << info["tokens"].dump().substr(0, 200);
+
+    ASSERT_TRUE(session.changes());
+    Canvas canvas(info["width"], info["height"]);
+    canvas.paste(Json::parse(session.everything()));
+    const auto matches_renderer = [&] {
+        cairo_surface_t* drawn = decode_png(session.snapshot_png());
+        const bool same = pixels(drawn) == pixels(canvas.get());
+        cairo_surface_destroy(drawn);
+        return same;
+    };
+    EXPECT_TRUE(matches_renderer());
+    EXPECT_EQ(session.changes(), std::nullopt) << "nothing changed: nothing to send";
+
+    // A click on HDG: the key event, the mode token, and tiles of the autopilot only.
+    session.mouse(kHdgButton[0], kHdgButton[1], MouseAction::Press);
+    session.mouse(kHdgButton[0], kHdgButton[1], MouseAction::Release);
+    session.frame();
+    const auto clicked = session.changes();
+    ASSERT_TRUE(clicked);
+    const Json event = Json::parse(*clicked);
+    ASSERT_EQ(event["keys"].size(), 1u);
+    EXPECT_EQ(event["keys"][0]["id"], KEY_AP_HEADING_HOLD);
+    EXPECT_EQ(event["keys"][0]["name"], "KEY_AP_HEADING_HOLD");
+    EXPECT_TRUE(std::ranges::any_of(event["tokens"], [](const Json& t) {
+        return t == Json{{"number", AUTOPILOT_HEADING_HOLD}, {"value", 1.0}};
+    })) << event["tokens"].dump();
+    ASSERT_FALSE(event["tiles"].empty());
+    for (const Json& t : event["tiles"]) EXPECT_LT(t["y"].get<int>(), kThrottleY) << t.dump().substr(0, 80);
+    canvas.paste(event);
+    EXPECT_TRUE(matches_renderer());
+
+    // Night: every pixel dims; a token edit moves a throttle lever.
+    const Json edits[] = {Json{{"night", true}}, Json{{"token", "ENGINE1_THROTTLE_LEVER"}, {"value", 12000}},
+                          Json{{"night", false}}};
+    for (const Json& edit : edits) {
+        if (edit.contains("night")) {
+            session.set_night(edit["night"]);
+        } else {
+            session.set_token(edit["token"], edit["value"]);
+        }
+        session.frame();
+        const auto next = session.changes();
+        ASSERT_TRUE(next) << edit.dump();
+        canvas.paste(Json::parse(*next));
+        EXPECT_TRUE(matches_renderer()) << edit.dump();
+    }
+}
+
+struct Action {
+    enum Kind { Press, Move, Release, Frames, Token, Night } kind;
+    double x = 0, y = 0;
+    Json value = nullptr;
+};
+
+Action press(const double (&p)[2]) { return {Action::Press, p[0], p[1]}; }
+Action move(double x, double y) { return {Action::Move, x, y}; }
+Action release() { return {Action::Release}; }
+Action frames(int n) { return {Action::Frames, 0, 0, n}; }
+Action token(Json t, Json v) { return {Action::Token, 0, 0, Json{{"token", t}, {"value", v}}}; }
+Action night(bool on) { return {Action::Night, 0, 0, on}; }
+
+void act(host::serve::Session& session, const Action& a) {
+    switch (a.kind) {
+        case Action::Press: session.mouse(a.x, a.y, MouseAction::Press); break;
+        case Action::Move: session.mouse(a.x, a.y, MouseAction::Move); break;
+        case Action::Release: session.mouse(a.x, a.y, MouseAction::Release); break;
+        case Action::Frames:
+            for (int i = 0; i < a.value.get<int>(); ++i) session.frame();
+            break;
+        case Action::Token: session.set_token(a.value["token"], a.value["value"]); break;
+        case Action::Night: session.set_night(a.value.get<bool>()); break;
+    }
+}
+
+// What the page did while recording, replayed by `panelhost run` from the
+// scenario, prints exactly the trace the session printed.
+TEST(ServeSession, RecordingsReplayToTheSameTrace) {
+    TestPanel panel;
+    const struct {
+        const char* what;
+        std::vector<Action> before;  // done before recording starts: it must not matter
+        std::vector<Action> recorded;
+        const char* in_trace;  // a line the trace must hold
+    } cases[] = {
+        {"a click", {}, {frames(2), press(kHdgButton), release(), frames(3)}, R"({"key":65798,"value":0)"},
+        {"a knob held over frames",
+         {press(kHdgButton), release(), frames(5), token("AUTOPILOT_SELECTED_HEADING", 40)},
+         {frames(1), press(kHeadingKnobUp), frames(6), move(5, 5), frames(2), release(), frames(2)},
+         R"({"key":65879,"value":0)"},
+        {"a lever dragged over frames, out of its area and back",
+         {},
+         {frames(1), press(kLeftThrottle), frames(2), move(kLeftThrottle[0], kThrottleY + 60), frames(1),
+          move(-4000, -70000), move(kLeftThrottle[0] + 1e-3, kThrottleY + 270.75), frames(2), release(), frames(1)},
+         R"("gauge":"Ulmira_ThrottlePanel"})"},
+        {"token edits, night, presses on nothing, named variables",
+         {token("AIRSPEED", 300)},
+         {token("AIRSPEED", "nan"), frames(1), night(true), press(kNowhere), release(), press(kTestButton), release(),
+          frames(2), token(ALTITUDE, -0.0), token("ALTITUDE", "-inf"), frames(1), night(false)},
+         R"({"named":"register","name":"testbutton")"},
+        {"a drag still held when the recording stops", {}, {frames(1), press(kLeftThrottle), move(50, 300), frames(1)},
+         R"("frame":)"},
+    };
+    for (const auto& c : cases) {
+        std::string scenario, trace;
+        {
+            host::serve::Session session(panel.options());
+            for (const Action& a : c.before) act(session, a);
+            session.record(true);
+            EXPECT_EQ(session.frame_number(), 0) << c.what << ": the panel starts again";
+            for (const Action& a : c.recorded) act(session, a);
+            session.record(false);
+            for (const Action& a : {frames(2), press(kHdgButton)}) act(session, a);  // after: not recorded
+            scenario = session.scenario();
+            trace = session.trace();
+        }
+        // Replayed once the session's modules are unloaded, as by another
+        // process: module state is per loaded module.
+        EXPECT_THAT(trace, HasSubstr(c.in_trace)) << c.what;
+        const host::Scenario parsed = host::parse_scenario(Json::parse(scenario), panel.dir.path());
+        host::Host replay(panel.dir.path());
+        std::ostringstream out;
+        host::run_scenario(parsed, replay, out);
+        EXPECT_TRUE(out.str() == trace) << c.what << "\n" << scenario;
+    }
+}
+
+// A press does what the area on top says: a click once, a repeat once and
+// then once a frame until release, a drag on every move until release (also
+// outside the area, and over the other lever's area); nothing once released.
+TEST(ServeSession, PressesActAsTheirAreaSays) {
+    TestPanel panel;
+    const struct {
+        const char* what;
+        const double* at;
+        const char* kind;  // null: no area
+        std::vector<Action> held;
+        ID key;
+        std::size_t sent;  // key events while held, press included
+    } cases[] = {
+        {"click", kHdgButton, "click", {frames(3)}, KEY_AP_HEADING_HOLD, 1},
+        {"repeat", kHeadingKnobUp, "repeat", {frames(4), move(900, 600), frames(1)}, KEY_HEADING_BUG_INC, 6},
+        {"drag", kLeftThrottle, "drag",
+         {move(kLeftThrottle[0], kThrottleY + 40), frames(2), move(200 + 20, kThrottleY + 100), move(-50, 9000)},
+         KEY_LEFT_THROTTLE, 4},
+        {"nothing", kNowhere, nullptr, {frames(2), move(5, 5)}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        host::serve::Session session(panel.options());
+        session.frame();
+        session.changes();
+        std::vector<Json> keys;
+        const auto collect = [&] {
+            if (const auto event = session.changes()) {
+                const Json parsed = Json::parse(*event);
+                for (const Json& k : parsed["keys"]) keys.push_back(k);
+            }
+        };
+        const Json pressed = session.mouse(c.at[0], c.at[1], MouseAction::Press);
+        EXPECT_EQ(pressed["kind"], c.kind ? Json(c.kind) : Json()) << c.what;
+        for (const Action& a : c.held) {
+            act(session, a);
+            collect();
+        }
+        collect();
+        EXPECT_EQ(keys.size(), c.sent) << c.what;
+        for (const Json& k : keys) EXPECT_EQ(k["id"], c.key) << c.what;
+        // A release answers what it let go of; a click holds nothing.
+        const bool holds = c.kind != nullptr && std::string(c.kind) != "click";
+        EXPECT_EQ(session.mouse(c.at[0], c.at[1], MouseAction::Release)["kind"], holds ? Json(c.kind) : Json());
+        keys.clear();
+        for (const Action& a : {frames(3), move(c.at[0], c.at[1] + 5), frames(1)}) {
+            act(session, a);
+            collect();
+        }
+        EXPECT_TRUE(keys.empty()) << c.what << ": after release " << keys.size();
+    }
+}
+
+TEST(ServeSession, RefusesPointsAndTokensItCannotTake) {
+    TestPanel panel;
+    host::serve::Session session(panel.options());
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double points[][2] = {{nan, 1}, {1, inf}, {1e300, 1}, {-2147483648.0, 5}, {5, 1048577}};
+    for (const auto& p : points) {
+        for (const MouseAction a : {MouseAction::Press, MouseAction::Move, MouseAction::Release}) {
+            try {
+                session.mouse(p[0], p[1], a);
+                ADD_FAILURE() << p[0] << "," << p[1] << " was taken";
+            } catch (const host::serve::RequestError& e) {
+                EXPECT_EQ(e.status(), 400);
+                EXPECT_THAT(e.what(), HasSubstr("must be a number within 1048576 pixels"));
+            }
+        }
+        EXPECT_THROW(session.hover(p[0], p[1]), host::serve::RequestError);
+    }
+    const struct {
+        Json token, value;
+        const char* message;
+    } tokens[] = {
+        {"NO_SUCH_TOKEN", 1, "unknown token \"NO_SUCH_TOKEN\""},
+        {0, 1, "from 1 to 4294967295"},
+        {-5, 1, "from 1 to 4294967295"},
+        {4294967296LL, 1, "from 1 to 4294967295"},
+        {1.5, 1, "must be a token number or name"},
+        {Json::array(), 1, "must be a token number or name"},
+        {"AIRSPEED", "fast", "must be a number or \"nan\""},
+        {"AIRSPEED", Json::object(), "must be a number"},
+        {"AIRSPEED", "infinity", "must be a number"},
+    };
+    for (const auto& t : tokens) {
+        try {
+            session.set_token(t.token, t.value);
+            ADD_FAILURE() << t.token << " = " << t.value << " was taken";
+        } catch (const host::serve::RequestError& e) {
+            EXPECT_EQ(e.status(), 400);
+            EXPECT_THAT(e.what(), HasSubstr(t.message)) << t.token;
+        }
+    }
+    // A point beyond the panel hits nothing and stays harmless.
+    EXPECT_EQ(session.mouse(-1048576, 1048576, MouseAction::Press)["gauge"], nullptr);
+    EXPECT_EQ(session.hover(kHdgButton[0], kHdgButton[1])["cursor"], "hand");
+    EXPECT_EQ(session.hover(kHeadingKnobUp[0], kHeadingKnobUp[1])["cursor"], "uparrow");
+    EXPECT_EQ(session.hover(kHdgButton[0], kHdgButton[1])["tooltip"], "Autopilot");
+    EXPECT_EQ(session.hover(kNowhere[0], kNowhere[1])["gauge"], nullptr);
+}
+
+TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
+    TestPanel panel;
+    host::serve::Server server({panel.options(), 0});
+    const int port = server.start();
+    httplib::Client client("127.0.0.1", port);
+    const std::string here = "http://127.0.0.1:" + std::to_string(port);
+    const struct {
+        const char* method;
+        std::string path;
+        std::string body;
+        httplib::Headers headers;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"POST", "/api/mouse", "{\"x\": 1", {}, 400, "not valid JSON"},
+        {"POST", "/api/mouse", "[1, 2]", {}, 400, "must be a JSON object"},
+        {"POST", "/api/mouse", R"({"x": "12", "y": 1, "action": "press"})", {}, 400, "\"x\" must be a number"},
+        {"POST", "/api/mouse", R"({"x": 1, "action": "press"})", {}, 400, "\"y\" is missing"},
+        {"POST", "/api/mouse", R"({"x": -2147483648, "y": 5, "action": "press"})", {}, 400, "within 1048576"},
+        {"POST", "/api/mouse", R"({"x": 1e300, "y": 5, "action": "move"})", {}, 400, "within 1048576"},
+        {"POST", "/api/mouse", R"({"x": 1e400, "y": 5, "action": "move"})", {}, 400, "not valid JSON"},
+        {"POST", "/api/mouse", R"({"x": 1, "y": 1, "action": "hover"})", {}, 400, "\"action\" must be"},
+        {"POST", "/api/tokens", R"({"token": "NO_SUCH", "value": 1})", {}, 400, "unknown token"},
+        {"POST", "/api/tokens", R"({"token": 769, "value": "fast"})", {}, 400, "must be a number or"},
+        {"POST", "/api/night", R"({"on": "yes"})", {}, 400, "\"on\" must be true or false"},
+        {"POST", "/api/step", R"({"frames": 5})", {}, 409, "only while the panel is paused"},
+        {"POST", "/api/step", R"({"frames": 1001})", {}, 400, "from 1 to 1000"},
+        {"GET", "/api/hover?x=nan&y=1", "", {}, 400, "\"x\" must be a number"},
+        {"GET", "/api/hover?x=1", "", {}, 400, "\"y\" is missing"},
+        {"GET", "/api/record/trace", "", {}, 404, "nothing has been recorded"},
+        {"GET", "/nope", "", {}, 404, "no such path: /nope"},
+        {"GET", "/panel.cfg", "", {}, 404, "no such path"},
+        {"GET", "/etc/passwd", "", {}, 404, "no such path"},
+        {"GET", "/api/mouse", "", {}, 405, "use POST here"},
+        {"POST", "/api/panel", "{}", {}, 405, "use GET here"},
+        {"POST", "/api/mouse", std::string(70000, ' '), {}, 413, "larger than 65536 bytes"},
+        {"GET", "/api/panel", "", {{"Host", "attacker.example:" + std::to_string(port)}}, 403, "answers only requests to"},
+        {"POST", "/api/night", R"({"on": true})", {{"Origin", "http://attacker.example"}}, 403, "another origin"},
+        {"POST", "/api/night", R"({"on": true})", {{"Origin", "http://127.0.0.1:1"}}, 403, "another origin"},
+    };
+    for (const auto& c : cases) {
+        const httplib::Result r = std::string(c.method) == "GET"
+                                      ? client.Get(c.path.c_str(), c.headers)
+                                      : client.Post(c.path.c_str(), c.headers, c.body, "application/json");
+        ASSERT_TRUE(r) << c.path << ": " << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, c.status) << c.method << " " << c.path << " " << c.body.substr(0, 60);
+        const Json body = Json::parse(r->body, nullptr, false);
+        ASSERT_TRUE(body.is_object() && body.contains("error") && body["error"].is_string()) << r->body;
+        EXPECT_THAT(body["error"].get<std::string>(), HasSubstr(c.message)) << c.path;
+    }
+
+    // Still serving, and the panel undisturbed: the same origin is welcome.
+    const auto ok = client.Post("/api/mouse", {{"Origin", here}}, R"({"x": 225, "y": 76, "action": "press"})",
+                                "application/json");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(Json::parse(ok->body)["gauge"], "Torvane_Autopilot");
+    const auto info = client.Get("/api/panel");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(Json::parse(info->body)["night"], false);
+    std::string stream;
+    client.Get("/api/stream", [&](const char* data, std::size_t n) {
+        stream.append(data, n);
+        return stream.find("\n\n") == std::string::npos;
+    });
+    ASSERT_THAT(stream, ::testing::StartsWith("event: frame\ndata: "));
+    const Json first = Json::parse(stream.substr(19, stream.find("\n\n") - 19));
+    EXPECT_EQ(first["tiles"].size(), 1u);
+    EXPECT_EQ(first["tiles"][0]["width"], 1000);
+    EXPECT_EQ(server.stop(), 3u);
+}
+
+// A flood of commands in one frame is cut off with 429; the next frame
+// (a step, while paused) makes room again.
+TEST(ServeHttp, FloodsInOneFrameGet429) {
+    TestPanel panel;
+    host::serve::Server server({panel.options(), 0});
+    httplib::Client client("127.0.0.1", server.start());
+    const auto post = [&](const char* path, const char* body) {
+        const auto r = client.Post(path, body, "application/json");
+        return r ? r->status : -1;
+    };
+    ASSERT_EQ(post("/api/pause", R"({"on": true})"), 200);
+    const auto info = client.Get("/api/panel");
+    ASSERT_TRUE(info);
+    const int paused_at = Json::parse(info->body)["frame"];
+    for (int round = 0; round < 2; ++round) {
+        int taken = 0;
+        while (post("/api/mouse", R"({"x": 990, "y": 690, "action": "move"})") == 200 && taken <= 1000) ++taken;
+        EXPECT_EQ(taken, host::serve::kMaxCommandsPerFrame);
+        const auto refused = client.Post("/api/tokens", R"({"token": 61, "value": 1})", "application/json");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 429);
+        EXPECT_THAT(refused->body, HasSubstr("events in one frame"));
+        const auto step = client.Post("/api/step", R"({"frames": 1})", "application/json");
+        ASSERT_TRUE(step);
+        EXPECT_EQ(step->status, 200) << step->body;
+        EXPECT_EQ(Json::parse(step->body)["frame"], paused_at + round + 1) << "frames stand still while paused";
+    }
+}
+
+// `panelhost serve` as a process: it prints where it serves, and SIGINT or
+// SIGTERM stop it cleanly, its gauges killed and its port free again.
+TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
+    TestPanel panel;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const std::string gauges = panel.dir.path().string(), cfg = (panel.dir.path() / "panel.cfg").string();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execl(PANELHOST_BIN, PANELHOST_BIN, "serve", "--gauges", gauges.c_str(), "--panel", cfg.c_str(), "--port",
+                  "0", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; text.find('\n') == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, std::size_t(n));
+        }
+        const std::string prefix = "Serving " + cfg + " at http://127.0.0.1:";
+        ASSERT_THAT(text, ::testing::StartsWith(prefix));
+        const int port = std::stoi(text.substr(prefix.size()));
+        {
+            httplib::Client client("127.0.0.1", port);
+            const auto r = client.Get("/api/panel");
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->status, 200);
+        }
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+        close(out[0]);
+        EXPECT_THAT(text, HasSubstr("\nStopped: 3 gauges killed\n"));
+
+        // Nothing listens there any more. (A bind could still meet the
+        // closed connections' TIME_WAIT, which is not a listener.)
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(std::uint16_t(port));
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at), -1);
+        EXPECT_EQ(errno, ECONNREFUSED) << std::strerror(errno);
+        close(s);
+    }
+}
+
+}  // namespace
