@@ -176,16 +176,16 @@ void Host::frame() {
 }
 
 void Host::update_gauge(Gauge& gauge) {
+    // One list reused by every update: its capacity stays, so a frame
+    // allocates nothing for it once the longest refresh table has been seen.
     lookups_.clear();
     recording_lookups_ = true;
     send_service(gauge, PANEL_SERVICE_PRE_UPDATE);
     recording_lookups_ = false;
-    std::vector<std::uint32_t> lookups = std::move(lookups_);
-    lookups_.clear();
 
     for (std::size_t i = 0; i < gauge.elements_.size(); ++i) evaluate(gauge, i);
     send_service(gauge, PANEL_SERVICE_PRE_DRAW);
-    if (observer_ != nullptr) observer_->on_frame(frame_number_, gauge, lookups);
+    if (observer_ != nullptr) observer_->on_frame(frame_number_, gauge, lookups_);
 }
 
 void Host::evaluate(Gauge& gauge, std::size_t index) {
