@@ -43,45 +43,34 @@ void put_utf8(std::string& out, char32_t c) {
     }
 }
 
-void put_string(std::string& out, const std::string& s) {
+// Bytes that stand for themselves inside a JSON string: everything but the
+// control characters, the quote and the backslash.
+constexpr bool plain(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
+
+void put_escape(std::string& out, unsigned char c) {
     static const char* hex = "0123456789abcdef";
-    out += '"';
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += ch;
-                }
+    switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            const char escaped[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            out.append(escaped, sizeof escaped);
         }
     }
-    out += '"';
 }
+
+void put_string(std::string& out, std::string_view s) { append_string(out, s); }
 
 void put(std::string& out, const Json& j) {
     switch (j.type()) {
         case Json::value_t::null: out += "null"; break;
         case Json::value_t::boolean: out += j.get<bool>() ? "true" : "false"; break;
-        case Json::value_t::number_integer: out += std::to_string(j.get<std::int64_t>()); break;
-        case Json::value_t::number_unsigned: out += std::to_string(j.get<std::uint64_t>()); break;
-        case Json::value_t::number_float: {
-            const double v = j.get<double>();
-            if (std::isfinite(v)) {
-                out += shortest(v);
-            } else {
-                put_string(out, std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf");
-            }
-            break;
-        }
+        case Json::value_t::number_integer: append_integer(out, j.get<std::int64_t>()); break;
+        case Json::value_t::number_unsigned: append_unsigned(out, j.get<std::uint64_t>()); break;
+        case Json::value_t::number_float: append_number(out, j.get<double>()); break;
         case Json::value_t::string: put_string(out, j.get_ref<const std::string&>()); break;
         case Json::value_t::array: {
             out += '[';
@@ -112,6 +101,63 @@ void put(std::string& out, const Json& j) {
 }
 
 }  // namespace
+
+void append_number(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "\"nan\"";
+    } else if (std::isinf(value)) {
+        out += value > 0 ? "\"inf\"" : "\"-inf\"";
+    } else {
+        char buf[32];
+        const auto result = std::to_chars(buf, buf + sizeof buf, value);
+        out.append(buf, result.ptr);
+    }
+}
+
+void append_integer(std::string& out, long long value) {
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
+void append_unsigned(std::string& out, unsigned long long value) {
+    char buf[24];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, result.ptr);
+}
+
+// Runs of bytes that need nothing go out in one piece.
+void append_string(std::string& out, std::string_view text) {
+    out += '"';
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && plain(static_cast<unsigned char>(*p))) ++p;
+        out.append(run, p);
+        if (p < end) put_escape(out, static_cast<unsigned char>(*p++));
+    }
+    out += '"';
+}
+
+void append_cp1252_string(std::string& out, std::string_view text) {
+    out += '"';
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && plain(static_cast<unsigned char>(*p)) && static_cast<unsigned char>(*p) < 0x80) ++p;
+        out.append(run, p);
+        if (p == end) break;
+        const auto c = static_cast<unsigned char>(*p++);
+        if (c < 0x80) {
+            put_escape(out, c);
+        } else {
+            put_utf8(out, c < 0xA0 ? kHigh[c - 0x80] : c);
+        }
+    }
+    out += '"';
+}
 
 std::string dump(const Json& value) {
     std::string out;

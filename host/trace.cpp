@@ -31,6 +31,43 @@ Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_
     return record;
 }
 
+void append_frame_record(std::string& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
+    out += "{\"frame\":";
+    append_integer(out, frame);
+    out += ",\"gauge\":";
+    append_string(out, gauge.name());
+    out += ",\"instance\":";
+    append_integer(out, gauge.instance());
+    out += ",\"lookups\":[";
+    for (std::size_t k = 0; k < lookups.size(); ++k) {
+        if (k != 0) out += ',';
+        append_unsigned(out, lookups[k]);
+    }
+    out += "],\"elements\":[";
+    const auto& chain = gauge.module().chain();
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementKind& kind = element_kind(*chain[i].header);
+        const ElementState& s = gauge.element(i);
+        if (i != 0) out += ',';
+        out += "{\"i\":";
+        append_unsigned(out, i + 1);
+        out += s.hidden() ? ",\"hidden\":true" : ",\"hidden\":false";
+        out += s.bright() ? ",\"bright\":true" : ",\"bright\":false";
+        if (kind.text) {
+            out += ",\"text\":";
+            append_cp1252_string(out, s.shown_text());
+        }
+        for (std::size_t a = 0; a < kind.axes.size(); ++a) {
+            out += ',';
+            append_string(out, kind.axes[a].name);
+            out += ':';
+            append_number(out, s.values[a]);
+        }
+        out += '}';
+    }
+    out += "]}";
+}
+
 SoundState probe_sound() {
     SoundState state;
     state.loaded = GetModuleHandleA("GaugeSound") != nullptr;
@@ -70,16 +107,46 @@ const char* named_call_name(NamedCall call) {
 
 }  // namespace
 
-void TracePrinter::line(const Json& record) { out_ << dump(record) << '\n'; }
+void TracePrinter::line(const Json& record) {
+    line_.clear();
+    // dump() builds its own text; records printed this way are the rare ones.
+    line_ += dump(record);
+    flush_line();
+}
 
-void TracePrinter::on_key(const KeyEvent& key) { line({{"key", key.id}, {"value", key.value}, {"gauge", key.gauge}}); }
+void TracePrinter::flush_line() {
+    line_ += '\n';
+    out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+}
+
+void TracePrinter::on_key(const KeyEvent& key) {
+    line_.clear();
+    line_ += "{\"key\":";
+    append_unsigned(line_, key.id);
+    line_ += ",\"value\":";
+    append_integer(line_, key.value);
+    line_ += ",\"gauge\":";
+    append_string(line_, key.gauge);
+    line_ += '}';
+    flush_line();
+}
 
 void TracePrinter::on_named(NamedCall call, const std::string& name, const Gauge& caller, bool bound) {
-    line({{"named", named_call_name(call)}, {"name", name}, {"gauge", caller.name()}, {"bound", bound}});
+    line_.clear();
+    line_ += "{\"named\":";
+    append_string(line_, named_call_name(call));
+    line_ += ",\"name\":";
+    append_string(line_, name);
+    line_ += ",\"gauge\":";
+    append_string(line_, caller.name());
+    line_ += bound ? ",\"bound\":true}" : ",\"bound\":false}";
+    flush_line();
 }
 
 void TracePrinter::on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
-    line(frame_record(frame, gauge, lookups));
+    line_.clear();
+    append_frame_record(line_, frame, gauge, lookups);
+    flush_line();
 }
 
 }  // namespace host

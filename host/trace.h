@@ -17,6 +17,10 @@ namespace host {
 // The record of one gauge's part of a frame: the tokens its update looked up
 // and, for each element, its visibility and the kind's axes by name.
 Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
+// The same record's line (without its newline) appended to `out` as it is
+// written, with no Json built: what dump(frame_record(...)) gives, byte for
+// byte. The trace prints frames this way.
+void append_frame_record(std::string& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
 
 // What the sound probe reports: whether the library is loaded, the references
 // held on it (unknown where the platform does not tell), and how often its
@@ -33,7 +37,8 @@ Json sound_record(const SoundState& sound);
 Json named_value_record(const NamedVars& named, const std::string& name);
 
 // Prints what the host reports, one line per record, while it is the host's
-// observer.
+// observer. The records it prints for every frame and key event are written
+// straight into one reused line.
 class TracePrinter : public Observer {
 public:
     explicit TracePrinter(std::ostream& out) : out_(out) {}
@@ -43,7 +48,10 @@ public:
     void on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) override;
 
 private:
+    void flush_line();
+
     std::ostream& out_;
+    std::string line_;  // the record being written; its capacity is kept
 };
 
 }  // namespace host
