@@ -1,5 +1,6 @@
 #include "frame/conventions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,15 +15,17 @@ namespace {
 // keyed by the element and the buffer together, since every instance of a
 // gauge shares the element and has its own buffer; the text is copied (not
 // left in the buffer) so that a buffer the host reuses for another instance
-// still gets the bytes formatting would write. Slots are few and found by
-// address: two strings that meet in one slot only format more often.
+// still gets the bytes formatting would write. Slots are found by address:
+// two strings that meet in one slot only format more often. A slot holds a
+// whole buffer's text, since a label's caption runs to some two hundred
+// spaces.
 struct Remembered {
     const ELEMENT_STRING* element = nullptr;
     const char* buffer = nullptr;
     const char* format = nullptr;
     std::uint64_t value_bits = 0;
     std::size_t length = 0;  // without the terminating zero
-    char text[32] = {};      // longer texts are formatted every time
+    char text[STRING_BUFFER_CAPACITY] = {};
 };
 
 constexpr std::size_t kRememberedSlots = 128;
@@ -56,7 +59,7 @@ void format_text(PELEMENT_STRING element, const char* format, double value) {
         return;
     }
     const int written = std::snprintf(buffer, STRING_BUFFER_CAPACITY, format, value);
-    if (written < 0 || static_cast<std::size_t>(written) >= sizeof slot.text) {
+    if (written < 0) {
         slot.element = nullptr;  // not kept: formatted again next time
         return;
     }
@@ -64,7 +67,8 @@ void format_text(PELEMENT_STRING element, const char* format, double value) {
     slot.buffer = buffer;
     slot.format = format;
     slot.value_bits = bits;
-    slot.length = static_cast<std::size_t>(written);
+    // A text cut at the buffer's end is kept as it was cut.
+    slot.length = std::min(static_cast<std::size_t>(written), STRING_BUFFER_CAPACITY - 1);
     std::memcpy(slot.text, buffer, slot.length + 1);
 }
 

@@ -82,24 +82,25 @@ std::string canonical(const std::string& path) {
     return result;
 }
 
-// The bare name without directory or extension, compared without case and
-// without building a string: the sound binding asks this at every update.
-bool names_library(const char* name, const std::string& base) {
+// The bare name without directory or extension, taken apart once and
+// compared without case and without building a string: the sound binding
+// asks for it at every update.
+Library* find_loaded_by_name(const char* name) {
     const char* start = name;
-    for (const char* c = name; *c != '\0'; ++c) {
-        if (*c == '/') start = c + 1;
-    }
     const char* dot = nullptr;
-    for (const char* c = start; *c != '\0'; ++c) {
-        if (*c == '.') dot = c;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '/') {
+            start = c + 1;
+            dot = nullptr;
+        } else if (*c == '.') {
+            dot = c;
+        }
     }
     const std::size_t length = dot != nullptr ? std::size_t(dot - start) : std::strlen(start);
-    return length == base.size() && strncasecmp(start, base.c_str(), length) == 0;
-}
-
-Library* find_loaded_by_name(const char* name) {
     for (Library& library : registry().libraries) {
-        if (library.refs > 0 && names_library(name, library.base)) return &library;
+        if (library.refs > 0 && library.base.size() == length && strncasecmp(start, library.base.c_str(), length) == 0) {
+            return &library;
+        }
     }
     return nullptr;
 }

@@ -154,7 +154,7 @@ TEST_F(Conventions, NegativeZeroShowsAsZero) {
 // A readout given the same value again writes the text it wrote before
 // without formatting; whatever came between, each frame's text is the one
 // formatting gives: back and forth between values, the two zeros (one text),
-// not-a-numbers of either sign, and texts too long to be kept.
+// not-a-numbers of either sign, long texts and texts cut at the buffer's end.
 TEST_F(Conventions, RepeatedValuesShowWhatFormattingGives) {
     const struct {
         std::uint32_t token;
@@ -179,6 +179,12 @@ TEST_F(Conventions, RepeatedValuesShowWhatFormattingGives) {
         EXPECT_EQ(harness::text_of(gauge, step.element), step.text) << step.value;
         frame_with({});
         EXPECT_EQ(harness::text_of(gauge, step.element), step.text) << step.value << ", unchanged";
+    }
+    for (const double v : {1e308, 1e308, 2.0, 1e308}) {
+        frame_with({{FIXTURE_HUGE, v}});
+        const std::string text = harness::text_of(gauge, kHuge);
+        EXPECT_EQ(text.size(), v == 2.0 ? 1 : STRING_BUFFER_CAPACITY - 1) << v;
+        EXPECT_EQ(text.substr(0, 17), v == 2.0 ? "2" : "10000000000000000") << v;
     }
 }
 
