@@ -58,4 +58,15 @@ void append_string(std::string& out, std::string_view text);
 // and escaped: the same as append_string(out, cp1252_to_utf8(text)).
 void append_cp1252_string(std::string& out, std::string_view text);
 
+// The same writers into memory the caller has made room for; each returns
+// the end of what it wrote. A number takes at most kMaxNumberChars, a text
+// at most string_bound of its length.
+inline constexpr std::size_t kMaxNumberChars = 32;
+constexpr std::size_t string_bound(std::size_t length) { return 6 * length + 2; }
+char* write_number(char* at, double value);
+char* write_integer(char* at, long long value);
+char* write_unsigned(char* at, unsigned long long value);
+char* write_string(char* at, std::string_view text);
+char* write_cp1252_string(char* at, std::string_view text);
+
 }  // namespace host
