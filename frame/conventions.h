@@ -84,7 +84,10 @@ inline void bright_only(Element* element) {
 
 // Formats one double into the element's text buffer, bounded by its capacity;
 // an exact -0.0 is formatted as 0.0. Every readout and label below formats
-// through it.
+// through it. The format is constant text (a literal or a constant array),
+// known by its address: when an element's buffer is given the same value with
+// the same format as last time, the text it wrote then is copied back instead
+// of being formatted anew (the same bytes).
 void format_text(PELEMENT_STRING element, const char* format, double value);
 
 // A readout: narrows the value, applies the visibility rule, formats the

@@ -6,6 +6,11 @@ Binding binding;
 
 namespace {
 
+// The handle the three entry points were last resolved from. A handle names
+// one mapping of the library, so while the library found loaded is the same
+// handle, resolving again would give the same three results.
+HMODULE resolved_from = nullptr;
+
 template <class Fn>
 Fn resolve(const char* name) {
     if (binding.library == nullptr) return nullptr;
@@ -17,6 +22,7 @@ void resolve_all() {
     binding.play = resolve<PlaySound>("GaugePlaySound");
     binding.stop = resolve<StopSound>("GaugeStopSound");
     binding.terminate = resolve<TerminateSounds>("TerminateSounds");
+    resolved_from = binding.library;
 }
 
 }  // namespace
@@ -28,6 +34,8 @@ void initialize() {
 
 void rebind() {
     binding.library = GetModuleHandleA(kLibraryName);
+    if (binding.library != nullptr && binding.library == resolved_from) return;  // nothing changed
+    // Not loaded (load it), or loaded afresh since the last look: resolve.
     if (binding.library == nullptr) binding.library = LoadLibraryA(kLibraryName);
     resolve_all();
 }

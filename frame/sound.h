@@ -29,7 +29,9 @@ extern Binding binding;
 // PRE_INITIALIZE: load the library only when no handle is held, then resolve.
 void initialize();
 // PRE_UPDATE and PRE_KILL: ask afresh whether the library is loaded (no
-// reference), load it when it is not, then resolve.
+// reference), load it when it is not, then resolve. When the library found is
+// the very handle the entry points were resolved from, they stand as they are:
+// resolving them again would give the same results.
 void rebind();
 // PRE_KILL: end all sounds, if the library offers it, then drop our reference.
 void shutdown();

@@ -82,7 +82,11 @@ FLAGS32 mouse_accept_flag(MouseKind kind) {
 
 Gauge::Gauge(std::shared_ptr<Module> module, int instance) : module_(std::move(module)), instance_(instance) {
     elements_.resize(module_->chain().size());
-    for (std::size_t i = 0; i < elements_.size(); ++i) elements_[i].flags = module_->chain()[i].declared_flags;
+    kinds_.resize(module_->chain().size());
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        elements_[i].flags = module_->chain()[i].declared_flags;
+        kinds_[i] = &element_kind(*module_->chain()[i].header);
+    }
 }
 
 Host::Host(std::filesystem::path gauges_dir) : gauges_dir_(std::move(gauges_dir)) {
@@ -176,26 +180,29 @@ void Host::frame() {
 }
 
 void Host::update_gauge(Gauge& gauge) {
+    // One list reused by every update: its capacity stays, so a frame
+    // allocates nothing for it once the longest refresh table has been seen.
     lookups_.clear();
     recording_lookups_ = true;
     send_service(gauge, PANEL_SERVICE_PRE_UPDATE);
     recording_lookups_ = false;
-    std::vector<std::uint32_t> lookups = std::move(lookups_);
-    lookups_.clear();
 
-    for (std::size_t i = 0; i < gauge.elements_.size(); ++i) evaluate(gauge, i);
+    {
+        Call call(*this, gauge);
+        for (std::size_t i = 0; i < gauge.elements_.size(); ++i) evaluate(gauge, i);
+    }
     send_service(gauge, PANEL_SERVICE_PRE_DRAW);
-    if (observer_ != nullptr) observer_->on_frame(frame_number_, gauge, lookups);
+    if (observer_ != nullptr) observer_->on_frame(frame_number_, gauge, lookups_);
 }
 
 void Host::evaluate(Gauge& gauge, std::size_t index) {
     ELEMENT_HEADER& e = *gauge.module().chain()[index].header;
-    const ElementKind& kind = element_kind(e);
+    const ElementKind& kind = *gauge.kinds_[index];
     ElementState& state = gauge.elements_[index];
     // The records are the module's and shared by its instances; each instance
-    // keeps its own flags and text, swapped in around its callbacks.
+    // keeps its own flags and text, swapped in around its callbacks. The
+    // caller marks the gauge's code as running (Call).
     e.image_flags = state.flags;
-    Call call(*this, gauge);
     if (kind.text) field<char*>(e, *kind.text) = state.text.data();
     for (std::size_t a = 0; a < kind.axes.size(); ++a) {
         const ElementAxis& axis = kind.axes[a];

@@ -51,6 +51,8 @@ struct ElementState {
     std::string_view shown_text() const { return {text.data(), strnlen(text.data(), text.size())}; }
 };
 
+struct ElementKind;
+
 // One instance of a module's gauge.
 class Gauge {
 public:
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<Module> module_;
     int instance_;
     std::vector<ElementState> elements_;
+    std::vector<const ElementKind*> kinds_;  // each element's kind, found once
     bool alive_ = true;
 };
 

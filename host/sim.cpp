@@ -6,17 +6,12 @@
 #include "frame/events.h"
 #include "frame/tokens.h"
 
-#include "frame/events.h"
-#include "frame/tokens.h"
-
 namespace host {
 
-double Sim::get(std::uint32_t token) const {
-    const auto found = values_.find(token);
-    return found == values_.end() ? 0.0 : found->second;
+double Sim::get_beyond(std::uint32_t token) const {
+    const auto found = beyond_.find(token);
+    return found == beyond_.end() ? 0.0 : found->second;
 }
-
-void Sim::set(std::uint32_t token, double value) { values_[token] = value; }
 
 Model::Model() : Model(default_model_rules()) {}
 

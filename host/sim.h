@@ -2,6 +2,7 @@
 // log, and a small table-driven model of what key events do to tokens.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,13 +14,32 @@
 namespace host {
 
 // Token values; a token never set reads 0.
+//
+// The simulator's own tokens are small numbers (under a thousand), read
+// hundreds of times a frame: they live in a flat table indexed by number, so
+// a look-up is one load and no allocation. A number beyond it (a scenario may
+// set any 32-bit token) goes to a map beside it.
 class Sim {
 public:
-    double get(std::uint32_t token) const;
-    void set(std::uint32_t token, double value);
+    // Tokens below this are kept in the flat table.
+    static constexpr std::uint32_t kFlatTokens = 4096;
+
+    double get(std::uint32_t token) const {
+        return token < kFlatTokens ? flat_[token] : get_beyond(token);
+    }
+    void set(std::uint32_t token, double value) {
+        if (token < kFlatTokens) {
+            flat_[token] = value;
+        } else {
+            beyond_[token] = value;
+        }
+    }
 
 private:
-    std::unordered_map<std::uint32_t, double> values_;
+    double get_beyond(std::uint32_t token) const;
+
+    std::array<double, kFlatTokens> flat_{};
+    std::unordered_map<std::uint32_t, double> beyond_;
 };
 
 struct KeyEvent {

@@ -1,6 +1,9 @@
 #include "host/trace.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <ostream>
 
 #include "host/element_kinds.h"
@@ -29,6 +32,83 @@ Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_
     record["lookups"] = lookups;
     record["elements"] = std::move(elements);
     return record;
+}
+
+namespace {
+
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+}  // namespace
+
+char* LineBuffer::room(std::size_t bytes) {
+    if (capacity_ - size_ < bytes) {
+        const std::size_t grown = std::max(size_ + bytes, 2 * capacity_ + 4096);
+        std::unique_ptr<char[]> larger(new char[grown]);
+        if (size_ != 0) std::memcpy(larger.get(), data_.get(), size_);
+        data_ = std::move(larger);
+        capacity_ = grown;
+    }
+    return data_.get() + size_;
+}
+
+void LineBuffer::append(std::string_view text) { commit(put(room(text.size()), text)); }
+
+void write_frame_record(LineBuffer& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
+    const std::string& name = gauge.name();
+    char* p = out.room(64 + string_bound(name.size()) + lookups.size() * (kMaxNumberChars + 1));
+    p = put(p, "{\"frame\":");
+    p = write_integer(p, frame);
+    p = put(p, ",\"gauge\":");
+    p = write_string(p, name);
+    p = put(p, ",\"instance\":");
+    p = write_integer(p, gauge.instance());
+    p = put(p, ",\"lookups\":[");
+    for (std::size_t k = 0; k < lookups.size(); ++k) {
+        if (k != 0) *p++ = ',';
+        p = write_unsigned(p, lookups[k]);
+    }
+    out.commit(p);
+    out.append("],\"elements\":[");
+
+    static constexpr std::string_view kFlags[2][2] = {
+        {",\"hidden\":false,\"bright\":false", ",\"hidden\":false,\"bright\":true"},
+        {",\"hidden\":true,\"bright\":false", ",\"hidden\":true,\"bright\":true"},
+    };
+    // The words around one element, beside its text and numbers.
+    constexpr std::size_t kElementWords = 128;
+    const auto& chain = gauge.module().chain();
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const ElementKind& kind = element_kind(*chain[i].header);
+        const ElementState& s = gauge.element(i);
+        const std::string_view text = kind.text ? s.shown_text() : std::string_view();
+        p = out.room(kElementWords + string_bound(text.size()) + kind.axes.size() * (kMaxNumberChars + 16));
+        p = put(p, i != 0 ? ",{\"i\":" : "{\"i\":");
+        p = write_unsigned(p, i + 1);
+        p = put(p, kFlags[s.hidden()][s.bright()]);
+        if (kind.text) {
+            p = put(p, ",\"text\":");
+            p = write_cp1252_string(p, text);
+        }
+        for (std::size_t a = 0; a < kind.axes.size(); ++a) {
+            // The axes' names are short plain words: nothing to escape.
+            p = put(p, ",\"");
+            p = put(p, kind.axes[a].name);
+            p = put(p, "\":");
+            p = write_number(p, s.values[a]);
+        }
+        *p++ = '}';
+        out.commit(p);
+    }
+    out.append("]}");
+}
+
+void append_frame_record(std::string& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
+    LineBuffer line;
+    write_frame_record(line, frame, gauge, lookups);
+    out += line.view();
 }
 
 SoundState probe_sound() {
@@ -70,16 +150,53 @@ const char* named_call_name(NamedCall call) {
 
 }  // namespace
 
-void TracePrinter::line(const Json& record) { out_ << dump(record) << '\n'; }
+void TracePrinter::line(const Json& record) {
+    line_.clear();
+    // dump() builds its own text; records printed this way are the rare ones.
+    line_.append(dump(record));
+    flush_line();
+}
 
-void TracePrinter::on_key(const KeyEvent& key) { line({{"key", key.id}, {"value", key.value}, {"gauge", key.gauge}}); }
+void TracePrinter::flush_line() {
+    line_.append("\n");
+    const std::string_view text = line_.view();
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void TracePrinter::on_key(const KeyEvent& key) {
+    line_.clear();
+    char* p = line_.room(64 + string_bound(key.gauge.size()));
+    p = put(p, "{\"key\":");
+    p = write_unsigned(p, key.id);
+    p = put(p, ",\"value\":");
+    p = write_integer(p, key.value);
+    p = put(p, ",\"gauge\":");
+    p = write_string(p, key.gauge);
+    *p++ = '}';
+    line_.commit(p);
+    flush_line();
+}
 
 void TracePrinter::on_named(NamedCall call, const std::string& name, const Gauge& caller, bool bound) {
-    line({{"named", named_call_name(call)}, {"name", name}, {"gauge", caller.name()}, {"bound", bound}});
+    line_.clear();
+    const std::string_view call_name = named_call_name(call);
+    char* p = line_.room(64 + string_bound(call_name.size()) + string_bound(name.size()) +
+                         string_bound(caller.name().size()));
+    p = put(p, "{\"named\":");
+    p = write_string(p, call_name);
+    p = put(p, ",\"name\":");
+    p = write_string(p, name);
+    p = put(p, ",\"gauge\":");
+    p = write_string(p, caller.name());
+    p = put(p, bound ? ",\"bound\":true}" : ",\"bound\":false}");
+    line_.commit(p);
+    flush_line();
 }
 
 void TracePrinter::on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
-    line(frame_record(frame, gauge, lookups));
+    line_.clear();
+    write_frame_record(line_, frame, gauge, lookups);
+    flush_line();
 }
 
 }  // namespace host

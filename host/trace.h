@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host.h"
@@ -17,6 +19,27 @@ namespace host {
 // The record of one gauge's part of a frame: the tokens its update looked up
 // and, for each element, its visibility and the kind's axes by name.
 Json frame_record(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
+// A line of the trace as it is written: grows as needed, keeps its memory
+// from line to line, and writes nothing it does not need (no zero filling).
+class LineBuffer {
+public:
+    // Room for `bytes` more at the end; write there, then commit the end.
+    char* room(std::size_t bytes);
+    void commit(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    void append(std::string_view text);
+    void clear() { size_ = 0; }
+    std::string_view view() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+
+// The same record's line (without its newline) written as it is, with no
+// Json built: what dump(frame_record(...)) gives, byte for byte. The trace
+// prints frames this way.
+void write_frame_record(LineBuffer& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
+void append_frame_record(std::string& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
 
 // What the sound probe reports: whether the library is loaded, the references
 // held on it (unknown where the platform does not tell), and how often its
@@ -33,7 +56,8 @@ Json sound_record(const SoundState& sound);
 Json named_value_record(const NamedVars& named, const std::string& name);
 
 // Prints what the host reports, one line per record, while it is the host's
-// observer.
+// observer. The records it prints for every frame and key event are written
+// straight into one reused line.
 class TracePrinter : public Observer {
 public:
     explicit TracePrinter(std::ostream& out) : out_(out) {}
@@ -43,7 +67,10 @@ public:
     void on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) override;
 
 private:
+    void flush_line();
+
     std::ostream& out_;
+    LineBuffer line_;  // the record being written
 };
 
 }  // namespace host

@@ -1,35 +1,41 @@
 // Windows' library services over the dynamic loader.
 //
-// One registry entry per library file, kept for the life of the process so
-// that a handle stays a valid key after its library is unloaded (a stale
-// handle resolves nothing, as on Windows once the module is gone).
+// One registry entry per library file, kept for the life of the process. A
+// handle is, as on Windows, the address the library is mapped at: it names
+// one mapping, so a caller that kept a handle and what it resolved through it
+// can tell, by comparing handles, whether the library it finds now is still
+// that mapping. A stale handle resolves nothing, as on Windows once the
+// module is gone.
 #include "platform/libsvc.h"
 
 #include "platform/elf_file.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
-struct HINSTANCE__ {
-    std::string path;      // canonical file path
-    std::string base;      // file name without its extension, for lookups by name
-    void* dl = nullptr;    // the loader's handle while loaded
+namespace {
+
+struct Library {
+    std::string path;            // canonical file path
+    std::string base;            // file name without its extension, for lookups by name
+    void* dl = nullptr;          // the loader's handle while loaded
+    HMODULE handle = nullptr;    // the address it is mapped at while loaded
     int refs = 0;
 };
-
-namespace {
 
 constexpr const char* kSuffix = ".so";
 
 struct Registry {
-    std::deque<HINSTANCE__> libraries;  // stable addresses: they are the handles
+    std::deque<Library> libraries;  // stable addresses
     std::vector<std::string> search_dirs;
     std::map<std::string, unsigned> calls;
     std::string last_error;
@@ -49,8 +55,6 @@ std::string strip_extension(const std::string& name) {
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
-
-bool same_name(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 bool is_file(const std::string& path) {
     struct stat st {};
@@ -78,19 +82,51 @@ std::string canonical(const std::string& path) {
     return result;
 }
 
-HINSTANCE__* find_loaded_by_name(const std::string& name) {
-    const std::string wanted = strip_extension(file_name(name));
-    for (HINSTANCE__& library : registry().libraries) {
-        if (library.refs > 0 && same_name(library.base, wanted)) return &library;
+// The bare name without directory or extension, taken apart once and
+// compared without case and without building a string: the sound binding
+// asks for it at every update.
+Library* find_loaded_by_name(const char* name) {
+    const char* start = name;
+    const char* dot = nullptr;
+    for (const char* c = name; *c != '\0'; ++c) {
+        if (*c == '/') {
+            start = c + 1;
+            dot = nullptr;
+        } else if (*c == '.') {
+            dot = c;
+        }
+    }
+    const std::size_t length = dot != nullptr ? std::size_t(dot - start) : std::strlen(start);
+    for (Library& library : registry().libraries) {
+        if (library.refs > 0 && library.base.size() == length && strncasecmp(start, library.base.c_str(), length) == 0) {
+            return &library;
+        }
     }
     return nullptr;
 }
 
-HINSTANCE__* entry_for_path(const std::string& path) {
-    for (HINSTANCE__& library : registry().libraries) {
+Library* find_loaded(HMODULE handle) {
+    if (handle == nullptr) return nullptr;
+    for (Library& library : registry().libraries) {
+        if (library.refs > 0 && library.handle == handle) return &library;
+    }
+    return nullptr;
+}
+
+// Where the loader mapped the library; its own handle where it does not say.
+HMODULE mapping_of(void* dl) {
+    link_map* map = nullptr;
+    if (::dlinfo(dl, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_addr != 0) {
+        return reinterpret_cast<HMODULE>(map->l_addr);
+    }
+    return static_cast<HMODULE>(dl);
+}
+
+Library* entry_for_path(const std::string& path) {
+    for (Library& library : registry().libraries) {
         if (library.path == path) return &library;
     }
-    HINSTANCE__& added = registry().libraries.emplace_back();
+    Library& added = registry().libraries.emplace_back();
     added.path = path;
     added.base = strip_extension(file_name(path));
     return &added;
@@ -100,7 +136,8 @@ HINSTANCE__* entry_for_path(const std::string& path) {
 
 HMODULE GetModuleHandleA(const char* name) {
     if (name == nullptr) return nullptr;
-    return find_loaded_by_name(name);
+    const Library* library = find_loaded_by_name(name);
+    return library != nullptr ? library->handle : nullptr;
 }
 
 HMODULE LoadLibraryA(const char* name) {
@@ -114,7 +151,7 @@ HMODULE LoadLibraryA(const char* name) {
         reg.last_error = std::string(name) + ": not found";
         return nullptr;
     }
-    HINSTANCE__* library = entry_for_path(canonical(path));
+    Library* library = entry_for_path(canonical(path));
     if (library->refs == 0) {
         // The loader maps the file's segments as they are: one cut short (an
         // interrupted copy) would fault when touched rather than fail here.
@@ -129,21 +166,25 @@ HMODULE LoadLibraryA(const char* name) {
             reg.last_error = why != nullptr ? why : (path + ": cannot be loaded");
             return nullptr;
         }
+        library->handle = mapping_of(library->dl);
     }
     ++library->refs;
-    return library;
+    return library->handle;
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
-    if (module == nullptr || name == nullptr || module->refs == 0 || module->dl == nullptr) return nullptr;
-    return reinterpret_cast<FARPROC>(::dlsym(module->dl, name));
+    const Library* library = find_loaded(module);
+    if (library == nullptr || name == nullptr || library->dl == nullptr) return nullptr;
+    return reinterpret_cast<FARPROC>(::dlsym(library->dl, name));
 }
 
 BOOL FreeLibrary(HMODULE module) {
-    if (module == nullptr || module->refs == 0) return 0;
-    if (--module->refs == 0) {
-        ::dlclose(module->dl);
-        module->dl = nullptr;
+    Library* library = find_loaded(module);
+    if (library == nullptr) return 0;
+    if (--library->refs == 0) {
+        ::dlclose(library->dl);
+        library->dl = nullptr;
+        library->handle = nullptr;
     }
     return 1;
 }
@@ -155,7 +196,7 @@ void libsvc_set_search_dirs(const char* const* dirs, std::size_t count) {
 }
 
 int libsvc_refs(const char* name) {
-    const HINSTANCE__* library = name != nullptr ? find_loaded_by_name(name) : nullptr;
+    const Library* library = name != nullptr ? find_loaded_by_name(name) : nullptr;
     return library != nullptr ? library->refs : 0;
 }
 

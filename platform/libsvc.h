@@ -5,7 +5,9 @@
 // provides them over the dynamic loader with Windows' meaning: a bare name
 // gets the platform suffix and is searched in the library directories the host
 // names; GetModuleHandleA takes no reference; each LoadLibraryA adds one and
-// each FreeLibrary drops one; the last unloads.
+// each FreeLibrary drops one; the last unloads. A handle is the address the
+// library is mapped at, so a library unloaded and loaded again elsewhere has
+// a new handle.
 #pragma once
 
 #ifdef _WIN32

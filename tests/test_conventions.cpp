@@ -151,6 +151,56 @@ TEST_F(Conventions, NegativeZeroShowsAsZero) {
     }
 }
 
+// A readout given the same value again writes the text it wrote before
+// without formatting; whatever came between, each frame's text is the one
+// formatting gives: back and forth between values, the two zeros (one text),
+// not-a-numbers of either sign, long texts and texts cut at the buffer's end.
+TEST_F(Conventions, RepeatedValuesShowWhatFormattingGives) {
+    const struct {
+        std::uint32_t token;
+        double value;
+        std::size_t element;
+        const char* text;
+    } steps[] = {
+        {FIXTURE_AIRSPEED, 12.25, kReadout, "12.2"}, {FIXTURE_AIRSPEED, 12.25, kReadout, "12.2"},
+        {FIXTURE_AIRSPEED, 7.5, kReadout, "07.5"},   {FIXTURE_AIRSPEED, 12.25, kReadout, "12.2"},
+        {FIXTURE_AIRSPEED, 12.25, kReadout, "12.2"}, {FIXTURE_AIRSPEED, 0.0, kReadout, "00.0"},
+        {FIXTURE_AIRSPEED, -0.0, kReadout, "00.0"},  {FIXTURE_AIRSPEED, -0.04, kReadout, "-0.0"},
+        {FIXTURE_LEVER, kNaN, kWide, "  nan"},       {FIXTURE_LEVER, -kNaN, kWide, " -nan"},
+        {FIXTURE_LEVER, kNaN, kWide, "  nan"},       {FIXTURE_LEVER, 1.5, kWide, "001.5"},
+        {FIXTURE_HUGE, 1e30, kHuge, "1000000000000000019884624838656"},
+        {FIXTURE_HUGE, 1e30, kHuge, "1000000000000000019884624838656"},
+        {FIXTURE_HUGE, 2, kHuge, "2"},               {FIXTURE_HUGE, 1e40, kHuge, "10000000000000000303786028427003666890752"},
+        {FIXTURE_HUGE, 1e40, kHuge, "10000000000000000303786028427003666890752"},
+        {FIXTURE_HUGE, 2, kHuge, "2"},               {FIXTURE_HUGE, 1e30, kHuge, "1000000000000000019884624838656"},
+    };
+    for (const auto& step : steps) {
+        frame_with({{PANEL_POWER, 1}, {step.token, step.value}});
+        EXPECT_EQ(harness::text_of(gauge, step.element), step.text) << step.value;
+        frame_with({});
+        EXPECT_EQ(harness::text_of(gauge, step.element), step.text) << step.value << ", unchanged";
+    }
+    for (const double v : {1e308, 1e308, 2.0, 1e308}) {
+        frame_with({{FIXTURE_HUGE, v}});
+        const std::string text = harness::text_of(gauge, kHuge);
+        EXPECT_EQ(text.size(), v == 2.0 ? 1 : STRING_BUFFER_CAPACITY - 1) << v;
+        EXPECT_EQ(text.substr(0, 17), v == 2.0 ? "2" : "10000000000000000") << v;
+    }
+}
+
+// Each instance has its own buffer: a new instance's first frame shows its
+// text even when the values are those the module last formatted.
+TEST_F(Conventions, EveryInstanceShowsTheTextOfItsValues) {
+    frame_with({{PANEL_POWER, 1}, {FIXTURE_AIRSPEED, 12.25}});
+    for (int round = 0; round < 3; ++round) {
+        host::Gauge& added = host.load("Test_Frame");
+        frame_with({});
+        EXPECT_EQ(harness::text_of(added, kReadout), "12.2") << "round " << round;
+        EXPECT_EQ(harness::text_of(gauge, kReadout), "12.2") << "round " << round;
+        host.kill(added);
+    }
+}
+
 TEST_F(Conventions, ClampedReadoutLimitsTheNarrowedValue) {
     // The wide readout is clamped to [-1e300, 1e300] after narrowing: a huge
     // input narrows to infinity and is then held at the bound.

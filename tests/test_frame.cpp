@@ -176,6 +176,31 @@ TEST_F(FrameTest, AnotherModulesKillUnloadsTheLibraryAndSurvivorLoadsItAgain) {
     host.kill(survivor);
 }
 
+// The library goes and comes back between two updates of a gauge that holds
+// no reference of its own: the gauge's entry points must be those of the
+// library now loaded, so its kill ends the sounds through them.
+TEST_F(FrameTest, LibraryReloadedBetweenUpdatesIsResolvedAgain) {
+    ModuleDir dir({"Test_Frame", "Torvane_Background2"}, Sound::None);
+    host::Host host(dir.path());
+    host::Gauge& survivor = host.load("Test_Frame");  // holds no handle: no library yet
+    dir.add_sound(Sound::Standard);
+    for (int round = 0; round < 3; ++round) {
+        host::Gauge& plate = host.load("Torvane_Background2");
+        host.frame();  // the survivor finds the plate's library and resolves from it
+        EXPECT_EQ(harness::sound_refs(), 1);
+        host.kill(plate);
+        EXPECT_FALSE(host::probe_sound().loaded);
+    }
+    // Loaded again by another module before the survivor's next update.
+    host::Gauge& plate = host.load("Torvane_Background2");
+    host.frame();
+    const unsigned terminated = harness::terminate_calls();
+    host.kill(survivor);
+    EXPECT_EQ(harness::terminate_calls(), terminated + 1) << "ended through the library now loaded";
+    host.kill(plate);
+    EXPECT_EQ(harness::terminate_calls(), terminated + 2);
+}
+
 TEST_F(FrameTest, RefreshTableIsLookedUpInOrderAtEveryUpdate) {
     ModuleDir dir({"Test_Frame", "Torvane_Background2"});
     host::Host host(dir.path());

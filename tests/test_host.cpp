@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "frame/tokens.h"
@@ -235,6 +237,25 @@ TEST(NamedVariables, ReaderUnloadedBeforePublisherIsForgotten) {
     host.kill(*gauges[1]);  // the reader's record goes with its module
     host.kill(*gauges[0]);  // withdrawing must not write into the unloaded reader
     EXPECT_FALSE(host.named().registered("fixture_switch"));
+}
+
+// Tokens are kept in a flat table up to a bound and beyond it elsewhere; every
+// number, on either side and at the edge, keeps its own value.
+TEST(Simulator, EveryTokenNumberKeepsItsOwnValue) {
+    const std::uint32_t tokens[] = {0, TICK18, PANEL_POWER, host::Sim::kFlatTokens - 1, host::Sim::kFlatTokens,
+                                    host::Sim::kFlatTokens + 1, 65535, 0x7FFFFFFF, 0xFFFFFFFF};
+    host::Sim sim;
+    for (const std::uint32_t t : tokens) EXPECT_EQ(sim.get(t), 0.0) << "never set: " << t;
+    for (std::size_t k = 0; k < std::size(tokens); ++k) sim.set(tokens[k], double(k) + 0.5);
+    for (std::size_t k = 0; k < std::size(tokens); ++k) EXPECT_EQ(sim.get(tokens[k]), double(k) + 0.5) << tokens[k];
+    EXPECT_EQ(sim.get(2), 0.0) << "a neighbour stays unset";
+    EXPECT_EQ(sim.get(0xFFFFFFFE), 0.0);
+
+    sim.set(host::Sim::kFlatTokens, -0.0);
+    sim.set(host::Sim::kFlatTokens - 1, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_TRUE(std::signbit(sim.get(host::Sim::kFlatTokens)));
+    EXPECT_TRUE(std::isnan(sim.get(host::Sim::kFlatTokens - 1)));
+    EXPECT_EQ(sim.get(0xFFFFFFFF), double(std::size(tokens) - 1) + 0.5) << "the others are untouched";
 }
 
 TEST(KeyEvents, ModelAppliesItsRulesOnlyWhenEnabled) {

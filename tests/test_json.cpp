@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "host/error.h"
 #include "host/json.h"
@@ -59,6 +60,60 @@ TEST(JsonOutput, TextsAreDecodedFromWindows1252) {
 TEST(JsonOutput, ControlCharactersAndQuotesAreEscaped) {
     EXPECT_EQ(host::dump(host::Json(std::string("a\"b\\c\n\x01"))), "\"a\\\"b\\\\c\\n\\u0001\"");
     EXPECT_EQ(host::dump(host::Json{{"b", 1}, {"a", true}}), "{\"b\":1,\"a\":true}") << "keys keep their order";
+}
+
+// The trace writes its records without building a Json; each writer must
+// give what the tree gives, byte for byte, for the values that are easy to
+// get wrong.
+TEST(JsonOutput, DirectWritersGiveWhatTheTreeGives) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double numbers[] = {kNaN, -kNaN, kInf, -kInf, 0.0, -0.0, 1e308, std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::max(), 5e-324, -5e-324,
+                              std::numeric_limits<double>::min(), 0.1, 1.0 / 3, 16777217, -250.5, 1e21, 1e-7,
+                              123456789012345678.0};
+    for (const double v : numbers) {
+        std::string out = "x";
+        host::append_number(out, v);
+        EXPECT_EQ(out, "x" + host::dump(host::number(v))) << v;
+    }
+
+    const long long integers[] = {0, -1, 1, std::numeric_limits<long long>::min(),
+                                  std::numeric_limits<long long>::max()};
+    for (const long long v : integers) {
+        std::string out;
+        host::append_integer(out, v);
+        EXPECT_EQ(out, host::dump(host::Json(v)));
+    }
+    for (const unsigned long long v : {0ull, 4294967295ull, std::numeric_limits<unsigned long long>::max()}) {
+        std::string out;
+        host::append_unsigned(out, v);
+        EXPECT_EQ(out, host::dump(host::Json(v)));
+    }
+
+    // Texts as the gauges write them (Windows-1252), with every control
+    // character, the quote and backslash, DEL, the undefined bytes and a zero
+    // inside; then every byte alone.
+    std::vector<std::string> texts = {
+        "",
+        "plain 250.5",
+        "a\"b\\c",
+        "\n\r\t\b\f\x01\x1f\x7f",
+        std::string("zero\0inside", 11),
+        "120\xB0 \x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xFF",
+        "mixed \x93quoted\x94\t\xE9t\xE9\\\"",
+    };
+    for (int b = 0; b < 256; ++b) texts.emplace_back(1, static_cast<char>(b));
+    for (const std::string& text : texts) {
+        std::string from_cp1252;
+        host::append_cp1252_string(from_cp1252, text);
+        EXPECT_EQ(from_cp1252, host::dump(host::Json(host::cp1252_to_utf8(text)))) << text;
+        // The same converted text written as UTF-8.
+        const std::string utf8 = host::cp1252_to_utf8(text);
+        std::string from_utf8;
+        host::append_string(from_utf8, utf8);
+        EXPECT_EQ(from_utf8, host::dump(host::Json(utf8))) << text;
+    }
 }
 
 std::string nested(std::size_t depth, const std::string& inside = "1") {

@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "host/scenario.h"
+#include "host/trace.h"
 #include "tests/harness.h"
 
 namespace {
@@ -249,6 +254,44 @@ TEST(ScenarioRun, FrameNumbersCountAcrossTheScenario) {
     EXPECT_EQ(lines[1]["frame"], 4);
     EXPECT_EQ(lines[1]["instance"], 1);
     EXPECT_EQ(lines[2]["instance"], 2);
+}
+
+// The trace writes each frame's record directly; it must be the record the
+// tree gives, byte for byte, whatever the gauges show: not-a-numbers,
+// infinities, negative zero, the largest and the smallest doubles, texts cut
+// at the buffer's end.
+class RecordChecker : public host::Observer {
+public:
+    void on_frame(long frame, const host::Gauge& gauge, const std::vector<std::uint32_t>& lookups) override {
+        std::string direct = "kept ";
+        host::append_frame_record(direct, frame, gauge, lookups);
+        EXPECT_EQ(direct, "kept " + host::dump(host::frame_record(frame, gauge, lookups))) << gauge.name();
+        ++frames;
+    }
+    int frames = 0;
+};
+
+TEST(Trace, DirectFrameRecordIsTheTreesRecord) {
+    const std::vector<std::string> names = {"Test_Frame", "Torvane_EICAS", "Davrel_HSI", "Torvane_Utils",
+                                            "Mirelda_Annunciator", "Torvane_Altimeter"};
+    ModuleDir dir(names);
+    host::Host host(dir.path());
+    RecordChecker checker;
+    host.set_observer(&checker);
+    host.load(names);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {kNaN, -kNaN, kInf, -kInf, -0.0, 0.0, 1e308, -1e308, 5e-324, -5e-324, 0.1, 250.5, 1e21};
+    for (const double v : values) {
+        // Every token a gauge here reads, powered or not.
+        for (std::uint32_t token = 2; token < 1000; ++token) host.sim().set(token, v);
+        host.sim().set(769, 1);
+        host.frame();
+        host.sim().set(769, v);
+        host.frame();
+    }
+    host.set_observer(nullptr);
+    EXPECT_EQ(checker.frames, 2 * int(std::size(values)) * int(names.size()));
 }
 
 }  // namespace
