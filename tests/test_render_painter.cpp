@@ -209,6 +209,34 @@ TEST(PanelPainter, OverlappingScaledAndOverhangingGaugesPaintAsTheFullPicture) {
     paint_along(dir.path() / "panel.cfg", dir.path(), run);
 }
 
+// A readout that does not change, with its decimal point (a square on
+// fractions of a pixel), lying partly in a moving tape's place: it is drawn
+// again whole, and the edges of what else is drawn again with it (the
+// tape's top here, at rows through the point) must not cut it. The second
+// gauge is placed at several heights so that the edge crosses every row of
+// the point.
+TEST(PanelPainter, AReadoutCutByTheEdgeOfAChangedAreaIsDrawnWhole) {
+    ModuleDir dir({"Test_Frame"});
+    for (const int y : {30, 31, 32, 33, 34, 35, 36, 37}) {
+        SCOPED_TRACE("readout gauge at y " + std::to_string(y));
+        // The readout's right end lies over the first gauge's tape.
+        dir.write_file("panel.cfg", "[Window00]\nsize_mm=460,260\nbackground_color=10,20,30\n"
+                                    "gauge00=Test_Frame, 100, 0\n"
+                                    "gauge01=Test_Frame, 0, " + std::to_string(y) + "\n");
+        paint_along(dir.path() / "panel.cfg", dir.path(),
+                    {
+                        {"the readouts set",
+                         [](host::Host& h, int frame) {
+                             h.sim().set(PANEL_POWER, 1);
+                             h.sim().set(FIXTURE_AIRSPEED, 12.3 + frame * 11.1);
+                         }},
+                        {"only the tapes moving", [](host::Host& h, int frame) { h.sim().set(FIXTURE_TAPE, 13 + frame * 17); }},
+                        {"only the tapes moving at night",
+                         [](host::Host& h, int frame) { h.sim().set(FIXTURE_TAPE, 7 + frame * 19); }, true},
+                    });
+    }
+}
+
 // What a paint redraws: nothing when nothing changed; a gauge alone when
 // only it changed and nothing reaches where it lies; the gauges lying on
 // each other together.

@@ -186,6 +186,18 @@ bool same_state(const ElementState& a, const ElementState& b) {
            a.shown_text() == b.shown_text();
 }
 
+// Clips to the device rectangle `r` alone (whatever clip was set), keeping
+// the context's matrix.
+void clip_to(cairo_t* cr, const Bounds& r) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_reset_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+}
+
 Bounds window_bounds(const PanelLayout& layout, std::size_t window) {
     const PanelLayout::Window& w = layout.windows[window];
     return {0, w.top, w.width, w.height};
@@ -426,6 +438,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             changed = true;
             add(p.window, d.reach[e]);
             d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
+            d.whole[e] = renderer_.drawn_whole(*p.gauge, e, m);
             add(p.window, d.reach[e]);
             d.states[e] = now[e];
         }
@@ -474,6 +487,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             if (p.gauge == nullptr) {
                 if (overlap(i, d.reach[0]) != CAIRO_REGION_OVERLAP_OUT) {
                     any = true;
+                    clip_to(cr_, d.reach[0]);
                     draw_placeholder(cr_, p.entry->module, p.size.width, p.size.height, options);
                 }
             } else {
@@ -482,7 +496,22 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                     for (std::size_t e = 0; e < d.reach.size(); ++e) {
                         if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
                         any = true;
-                        renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                        if (!d.whole[e]) {
+                            renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                            continue;
+                        }
+                        // All of it is to be drawn again: cut by its own
+                        // rectangle alone, as a fresh picture cuts it, not by
+                        // the bands of the region around it.
+                        cairo_save(cr_);
+                        clip_to(cr_, d.reach[e]);
+                        try {
+                            renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                        } catch (...) {
+                            cairo_restore(cr_);
+                            throw;
+                        }
+                        cairo_restore(cr_);
                     }
                 } catch (...) {
                     cairo_restore(cr_);

@@ -970,10 +970,28 @@ Bounds Renderer::element_reach(const Gauge& gauge, std::size_t index, const cair
                      within);
 }
 
-bool Renderer::drawn_whole(const Gauge&, std::size_t, const cairo_matrix_t&) {
-    // Every kind: a plate drawn again in part over a needle's area was seen
-    // to differ in a few pixels from one drawn whole.
-    return true;
+bool Renderer::drawn_whole(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device_matrix) {
+    // An image on whole device pixels, unscaled, is its own pixels wherever
+    // it is cut. Everything else is not: Cairo fits a turned or scaled
+    // bitmap's sampling to the middle of what it composites, and a string's
+    // decimal point (a square on fractions of a pixel) comes out a little
+    // different when the clip's boxes cut it.
+    const ElementState& state = gauge.element(index);
+    if (state.hidden()) return false;  // draws nothing
+    const cairo_matrix_t& m = to_device_matrix;
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) {
+        return true;
+    }
+    const ELEMENT_HEADER* e = gauge.module().chain()[index].header;
+    switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE:
+        case ELEMENT_TYPE_ICON: return false;
+        case ELEMENT_TYPE_SLIDER: {
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            return shift && (shift->first != std::floor(shift->first) || shift->second != std::floor(shift->second));
+        }
+        default: return true;
+    }
 }
 
 Bounds Renderer::reach(const Gauge& gauge, const cairo_matrix_t& to_device_matrix, const Bounds& within) {
