@@ -45,6 +45,17 @@ struct Ink {
     std::vector<std::pair<int, int>> rows;
 };
 
+// The part of a picture that can show: its non-transparent pixels and a
+// margin round them (kInkMargin) wider than a bilinear filter reaches, as a
+// picture sharing the whole one's pixels, and where its top left lies in the
+// whole. Drawn in place of the whole, it puts down the same pixels while
+// Cairo composites only that much. No surface: nothing shows.
+struct Inked {
+    cairo_surface_t* surface = nullptr;
+    int x = 0, y = 0;
+};
+inline constexpr int kInkMargin = 2;
+
 // A module's bitmaps as Cairo surfaces, decoded once. Pure black is
 // transparent. For the windows of moving images and sprites, the mask is
 // where the window pixel is (1, 1, 1) and the art is every other non-black
@@ -65,6 +76,10 @@ public:
     cairo_surface_t* dimmed(std::uint32_t id) const;
     const Bitmap* bitmap(std::uint32_t id) const;
     const Ink* ink(std::uint32_t id) const;
+    // The inked parts of image(), window_art() and dimmed().
+    Inked inked_image(std::uint32_t id) const;
+    Inked inked_art(std::uint32_t id) const;
+    Inked inked_dimmed(std::uint32_t id) const;
 
 private:
     struct Entry {
@@ -74,6 +89,9 @@ private:
         cairo_surface_t* mask = nullptr;
         cairo_surface_t* art = nullptr;
         mutable cairo_surface_t* dimmed = nullptr;
+        Bounds image_part, art_part;  // where the inked parts lie; empty: nothing shows
+        Inked inked_image, inked_art;
+        mutable Inked inked_dimmed;
     };
     const Entry* find(std::uint32_t id) const;
     std::map<std::uint32_t, Entry> entries_;
