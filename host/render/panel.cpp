@@ -286,7 +286,8 @@ void PanelPainter::make_layout(std::ostream& notices) {
         cr_ = cairo_create(surface_);
     }
     layout_ = std::move(layout);
-    drawn_states_.assign(layout_.placements.size(), Drawn{});
+    drawn_states_.clear();
+    drawn_states_.resize(layout_.placements.size());
     painted_.reset();  // the ground and every gauge again
 }
 
@@ -347,6 +348,39 @@ cairo_matrix_t PanelPainter::to_panel(const Placement& p) const {
     return m;
 }
 
+void PanelPainter::draw_kept(const Placement& p, Drawn& d, std::size_t e, const Options& options,
+                             const Bounds& group) {
+    const Bounds& r = d.reach[e];
+    if (!d.pictures[e]) {
+        // Drawn alone onto clear pixels, cut by its own rectangle as a
+        // fresh picture cuts it: what it would put down there, kept.
+        Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height));
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+            throw HostError("cannot make a picture of " + p.gauge->name());
+        }
+        cairo_surface_set_device_offset(picture.get(), -r.x, -r.y);
+        cairo_t* cr = cairo_create(picture.get());
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_clip(cr);
+        const cairo_matrix_t m = to_panel(p);
+        cairo_set_matrix(cr, &m);
+        try {
+            renderer_.draw_element(cr, *p.gauge, e, options, group);
+        } catch (...) {
+            cairo_destroy(cr);
+            throw;
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(picture.get());
+        d.pictures[e] = std::move(picture);
+    }
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, d.pictures[e].get(), 0, 0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
 const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostream& notices) {
     changed_.clear();
     drawn_ = 0;
@@ -362,6 +396,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
     }
     const bool afresh = !painted_ || painted_->night != options.night;
     if (afresh) {
+        for (Drawn& d : drawn_states_) {
+            for (Surface& s : d.pictures) s.reset();  // drawn in other lighting
+        }
         compose_ground(options);
         cairo_save(cr_);
         cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
@@ -420,10 +457,14 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 d.states = p.gauge->elements();
                 d.reach.assign(count, {});
                 d.whole.assign(count, 0);
+                d.kept.assign(count, 0);
+                d.pictures.clear();
+                d.pictures.resize(count);
                 const cairo_matrix_t m = to_panel(p);
                 for (std::size_t e = 0; e < count; ++e) {
                     if (p.size.width > 0 && p.size.height > 0) d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
-                    d.whole[e] = renderer_.drawn_whole(*p.gauge, e, m);
+                    d.kept[e] = renderer_.drawn_alike(*p.gauge, e) && renderer_.drawn_whole(*p.gauge, e, m);
+                    d.whole[e] = !d.kept[e] && renderer_.drawn_whole(*p.gauge, e, m);
                 }
             }
             d.valid = true;
@@ -438,7 +479,8 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             changed = true;
             add(p.window, d.reach[e]);
             d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
-            d.whole[e] = renderer_.drawn_whole(*p.gauge, e, m);
+            d.whole[e] = !d.kept[e] && renderer_.drawn_whole(*p.gauge, e, m);
+            if (d.kept[e]) d.pictures[e].reset();  // its lighting may have changed with its flags
             add(p.window, d.reach[e]);
             d.states[e] = now[e];
         }
@@ -479,7 +521,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         const Bounds group = window_bounds(layout_, i);
         for (std::size_t k = 0; k < n; ++k) {
             const Placement& p = layout_.placements[k];
-            const Drawn& d = drawn_states_[k];
+            Drawn& d = drawn_states_[k];
             if (p.window != i || p.size.width <= 0 || p.size.height <= 0) continue;
             bool any = false;
             cairo_save(cr_);
@@ -496,6 +538,10 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                     for (std::size_t e = 0; e < d.reach.size(); ++e) {
                         if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
                         any = true;
+                        if (d.kept[e]) {
+                            draw_kept(p, d, e, options, group);
+                            continue;
+                        }
                         if (!d.whole[e]) {
                             renderer_.draw_element(cr_, *p.gauge, e, options, group);
                             continue;
