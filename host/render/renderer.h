@@ -143,9 +143,10 @@ public:
 
     // One element of the gauge, by draw index: drawn as draw() draws it; where
     // it can touch (as reach(), empty when hidden); and whether its pixels
-    // depend on the rectangle Cairo composites it in (a bitmap turned or
-    // scaled: Cairo fits its sampling to the middle of what it composites),
-    // so that it must be drawn whole to come out the same.
+    // depend on how it is cut (a bitmap turned or scaled: Cairo fits its
+    // sampling to the middle of what it composites; a readout: its decimal
+    // point comes out differently when cut), so that it must be drawn whole,
+    // clipped by one rectangle holding all of it, to come out the same.
     void draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, const Options& options, const Bounds& group);
     Bounds element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device, const Bounds& within);
     bool drawn_whole(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device);
