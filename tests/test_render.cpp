@@ -874,17 +874,15 @@ TEST_F(Render, InkedPartsHoldEveryPixelThatShows) {
             int part_width = 0, part_height = 0;
             std::optional<Picture> inked;
             if (part.surface != nullptr) {
-                double x1, y1, x2, y2;
-                cairo_t* probe = cairo_create(part.surface);
-                cairo_clip_extents(probe, &x1, &y1, &x2, &y2);
-                cairo_destroy(probe);
-                part_width = int(x2 - x1), part_height = int(y2 - y1);
+                part_width = part.width, part_height = part.height;
                 ASSERT_GE(part.x, 0);
                 ASSERT_GE(part.y, 0);
                 ASSERT_LE(part.x + part_width, width);
                 ASSERT_LE(part.y + part_height, height);
                 inked.emplace(copy_of(part.surface, part_width, part_height));
-                if (k == 0) EXPECT_EQ(part_width * part_height < width * height, c.smaller);
+                if (k == 0) {
+                    EXPECT_EQ(part_width * part_height < width * height, c.smaller);
+                }
             }
             for (int y = 0; y < height; ++y) {
                 for (int x = 0; x < width; ++x) {

@@ -134,14 +134,14 @@ Inked part_of(cairo_surface_t* whole, const Bounds& part) {
     if (part.empty()) return {};
     if (part.x == 0 && part.y == 0 && part.width == cairo_image_surface_get_width(whole) &&
         part.height == cairo_image_surface_get_height(whole)) {
-        return {whole, 0, 0};
+        return {whole, 0, 0, part.width, part.height};
     }
     cairo_surface_t* s = cairo_surface_create_for_rectangle(whole, part.x, part.y, part.width, part.height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         throw HostError("cannot make a part of a picture");
     }
-    return {s, part.x, part.y};
+    return {s, part.x, part.y, part.width, part.height};
 }
 
 }  // namespace
@@ -409,12 +409,16 @@ void set_colour(cairo_t* cr, UINT32 bbggrr) {
 // Whether Cairo's default filter, for a picture drawn through the context's
 // matrix, reaches no further than a bilinear one: the picture is not shrunk
 // below three quarters, where Cairo widens its filter with the shrinking.
-bool bilinear_reach(cairo_t* cr) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
+bool bilinear_reach(cairo_matrix_t m) {
     if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;
     constexpr double kWidest = 1.25;  // a little short of 1 / 0.75
     return std::hypot(m.xx, m.xy) <= kWidest && std::hypot(m.yx, m.yy) <= kWidest;
+}
+
+bool bilinear_reach(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return bilinear_reach(m);
 }
 
 // Paints an image with its top left at (x, y): only its inked part, which
@@ -876,29 +880,50 @@ Bounds to_device(Extent e, const cairo_matrix_t& m, const Bounds& within) {
     return intersect({x1, y1, x2 - x1, y2 - y1}, within);
 }
 
-// Where an element's drawing can touch, in gauge pixels: its whole bitmaps
-// as placed (the transparent parts too, which Cairo composites all the
-// same), or its box for a string.
-Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
+// A rectangle of a needle's bitmap turned about its pivot: the box round its
+// corners, one pixel wider all round for the bilinear filter.
+Extent turned_rect(const ELEMENT_NEEDLE& n, double direction, const Bounds& r) {
+    const double a = direction * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    const double px = n.header.position.x + 0.5, py = n.header.position.y + 0.5;
+    constexpr double kFar = std::numeric_limits<double>::infinity();
+    double left = kFar, right = -kFar, top = kFar, bottom = -kFar;
+    for (const double u : {double(r.x), double(r.x) + r.width}) {
+        for (const double v : {double(r.y), double(r.y) + r.height}) {
+            const double du = u - n.header.ofs.x - 0.5, dv = v - n.header.ofs.y - 0.5;
+            const double gx = px + du * c - dv * s, gy = py + du * s + dv * c;
+            left = std::min(left, gx), right = std::max(right, gx);
+            top = std::min(top, gy), bottom = std::max(bottom, gy);
+        }
+    }
+    return {left - 1, top - 1, right + 1, bottom + 1};
+}
+
+// Where an element's drawing can touch, in gauge pixels, drawn through
+// `to_device`: the parts of its bitmaps it is drawn from, as placed (their
+// transparent pixels too, which Cairo composites all the same), or its box
+// for a string.
+Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state,
+                     const cairo_matrix_t& to_device) {
     const auto& v = state.values;
     const PIXPOINT at = e->position;
+    const bool parts = bilinear_reach(to_device);  // drawn from the inked parts (paint_image)
     const auto image_at = [&](ID id, double x, double y) -> Extent {
         const Bitmap* b = images.bitmap(id);
         if (b == nullptr || b->width <= 0 || b->height <= 0) return {};
-        return {x, y, x + b->width, y + b->height};
+        const Inked part = images.inked_image(id);
+        if (part.surface == nullptr) return {};  // not drawn
+        if (!parts) return {x, y, x + b->width, y + b->height};
+        return {x + part.x, y + part.y, x + part.x + part.width, y + part.y + part.height};
     };
     switch (e->element_type) {
         case ELEMENT_TYPE_STATIC_IMAGE: return image_at(e->resource_id, at.x, at.y);
         case ELEMENT_TYPE_NEEDLE: {
             const auto& n = *reinterpret_cast<const ELEMENT_NEEDLE*>(e);
-            const Bitmap* b = images.bitmap(e->resource_id);
-            if (b == nullptr || n.nonlinearity_table == nullptr) return {};
+            const Inked part = images.inked_image(e->resource_id);  // always drawn from it
+            if (part.surface == nullptr || n.nonlinearity_table == nullptr) return {};
             const auto direction = needle_direction({n.nonlinearity_table, n.nonlinearity_count}, at, v[0]);
             if (!direction) return {};
-            Ink whole;  // every row of the bitmap, end to end
-            whole.box = {0, 0, b->width, b->height};
-            whole.rows.assign(std::size_t(std::max(b->height, 0)), {0, b->width});
-            return turned(&whole, n, *direction);
+            return turned_rect(n, *direction, {part.x, part.y, part.width, part.height});
         }
         case ELEMENT_TYPE_STRING:
             return element_extent(images, e, state);
@@ -914,7 +939,10 @@ Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const 
         case ELEMENT_TYPE_SPRITE:
             // Strip and texture show only through the window's bitmap.
             if (images.bitmap(e->resource_id) == nullptr) return {};
-            return image_at(e->resource_id + 1, at.x, at.y);
+            if (const Bitmap* b = images.bitmap(e->resource_id + 1); b != nullptr && b->width > 0 && b->height > 0) {
+                return {double(at.x), double(at.y), double(at.x) + b->width, double(at.y) + b->height};
+            }
+            return {};
     }
     return {};
 }
@@ -1013,7 +1041,7 @@ void Renderer::draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMEN
     if (group.empty()) return;  // the group covers nothing: nothing shows
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const Bounds reach = to_device(host::render::element_reach(images, e, state), m, group);
+    const Bounds reach = to_device(host::render::element_reach(images, e, state, m), m, group);
     if (reach.empty()) return;
 
     if (scratch_ == nullptr || scratch_group_.x != group.x || scratch_group_.y != group.y ||
@@ -1067,7 +1095,8 @@ Bounds Renderer::element_reach(const Gauge& gauge, std::size_t index, const cair
     const ElementState& state = gauge.element(index);
     if (state.hidden()) return {};
     const ModuleImages& imgs = images(gauge.module());
-    return to_device(host::render::element_reach(imgs, gauge.module().chain()[index].header, state), to_device_matrix,
+    return to_device(host::render::element_reach(imgs, gauge.module().chain()[index].header, state, to_device_matrix),
+                     to_device_matrix,
                      within);
 }
 
@@ -1107,7 +1136,8 @@ Bounds Renderer::reach(const Gauge& gauge, const cairo_matrix_t& to_device_matri
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
-        const Bounds b = to_device(host::render::element_reach(imgs, chain[i].header, state), to_device_matrix, within);
+        const Bounds b = to_device(host::render::element_reach(imgs, chain[i].header, state, to_device_matrix),
+                                   to_device_matrix, within);
         if (b.empty()) continue;
         if (all.empty()) {
             all = b;

@@ -52,7 +52,7 @@ struct Ink {
 // Cairo composites only that much. No surface: nothing shows.
 struct Inked {
     cairo_surface_t* surface = nullptr;
-    int x = 0, y = 0;
+    int x = 0, y = 0, width = 0, height = 0;
 };
 inline constexpr int kInkMargin = 2;
 
@@ -136,8 +136,9 @@ public:
 
     // Where, in the device pixels of a context with matrix `to_device`, any
     // drawing of the gauge for the values its last frame left can touch: its
-    // background's rectangle joined with every shown element's whole bitmap
-    // (not only its ink) as placed, a pixel wider all round. Unlike bounds()
+    // background's rectangle joined with every shown element's bitmaps as
+    // drawn (their inked parts, transparent margins and all), as placed, a
+    // pixel wider all round. Unlike bounds()
     // it is not limited to the overhang; it is cut to the rectangle `within`.
     Bounds reach(const Gauge& gauge, const cairo_matrix_t& to_device, const Bounds& within);
 
