@@ -210,12 +210,12 @@ TEST(PanelPainter, OverlappingScaledAndOverhangingGaugesPaintAsTheFullPicture) {
 }
 
 // A readout that does not change, with its decimal point (a square on
-// fractions of a pixel), lying partly in a moving tape's place: it is drawn
-// again whole, and the edges of what else is drawn again with it (the
-// tape's top here, at rows through the point) must not cut it. The second
-// gauge is placed at several heights so that the edge crosses every row of
-// the point.
-TEST(PanelPainter, AReadoutCutByTheEdgeOfAChangedAreaIsDrawnWhole) {
+// fractions of a pixel), lying partly in a moving tape's place: what is
+// drawn again of it must come out as the readout drawn whole, however the
+// edges of what else is drawn again (the tape's top here, at rows through
+// the point) cut it. The second gauge is placed at several heights so that
+// the edge crosses every row of the point.
+TEST(PanelPainter, AReadoutCutByTheEdgeOfAChangedAreaComesOutAsDrawnWhole) {
     ModuleDir dir({"Test_Frame"});
     for (const int y : {30, 31, 32, 33, 34, 35, 36, 37}) {
         SCOPED_TRACE("readout gauge at y " + std::to_string(y));

@@ -463,8 +463,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 const cairo_matrix_t m = to_panel(p);
                 for (std::size_t e = 0; e < count; ++e) {
                     if (p.size.width > 0 && p.size.height > 0) d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
-                    d.kept[e] = renderer_.drawn_alike(*p.gauge, e) && renderer_.drawn_whole(*p.gauge, e, m);
-                    d.whole[e] = !d.kept[e] && renderer_.drawn_whole(*p.gauge, e, m);
+                    d.kept[e] = renderer_.drawn_whole(*p.gauge, e, m);
                 }
             }
             d.valid = true;
@@ -479,17 +478,18 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             changed = true;
             add(p.window, d.reach[e]);
             d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
-            d.whole[e] = !d.kept[e] && renderer_.drawn_whole(*p.gauge, e, m);
-            if (d.kept[e]) d.pictures[e].reset();  // its lighting may have changed with its flags
+            d.kept[e] = renderer_.drawn_whole(*p.gauge, e, m);
+            d.pictures[e].reset();  // drawn for other values
             add(p.window, d.reach[e]);
             d.states[e] = now[e];
         }
         if (changed) ++changed_gauges_;
     }
     if (afresh) changed_gauges_ = n;
-    // An element Cairo draws differently when cut is drawn whole wherever
-    // any of it is drawn again, and what lies under and over it with it;
-    // anything else may be drawn again in part.
+    // A placeholder (strokes and text) is drawn whole wherever any of it is
+    // drawn again, and what lies under and over it with it. A gauge's
+    // element Cairo draws differently when cut is drawn whole where all of
+    // it is drawn again, and from a picture of itself where it is cut.
     for (bool grew = !afresh; grew;) {
         grew = false;
         for (std::size_t k = 0; k < n; ++k) {
@@ -538,26 +538,24 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                     for (std::size_t e = 0; e < d.reach.size(); ++e) {
                         if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
                         any = true;
-                        if (d.kept[e]) {
+                        if (!d.kept[e]) {
+                            renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                        } else if (d.pictures[e] || overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_PART) {
                             draw_kept(p, d, e, options, group);
-                            continue;
-                        }
-                        if (!d.whole[e]) {
-                            renderer_.draw_element(cr_, *p.gauge, e, options, group);
-                            continue;
-                        }
-                        // All of it is to be drawn again: cut by its own
-                        // rectangle alone, as a fresh picture cuts it, not by
-                        // the bands of the region around it.
-                        cairo_save(cr_);
-                        clip_to(cr_, d.reach[e]);
-                        try {
-                            renderer_.draw_element(cr_, *p.gauge, e, options, group);
-                        } catch (...) {
+                        } else {
+                            // All of it is to be drawn again: cut by its own
+                            // rectangle alone, as a fresh picture cuts it, not
+                            // by the bands of the region around it.
+                            cairo_save(cr_);
+                            clip_to(cr_, d.reach[e]);
+                            try {
+                                renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                            } catch (...) {
+                                cairo_restore(cr_);
+                                throw;
+                            }
                             cairo_restore(cr_);
-                            throw;
                         }
-                        cairo_restore(cr_);
                     }
                 } catch (...) {
                     cairo_restore(cr_);

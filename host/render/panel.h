@@ -99,9 +99,11 @@ private:
     // A placement as last drawn: by element, its state, where it reached
     // (in the panel's picture, within the window) and whether it is drawn
     // whole; a placeholder is one such element.
-    // An element that always draws alike and would otherwise be drawn
-    // whole (a plate shown scaled) keeps a picture of itself as drawn there,
-    // placed in the panel's pixels, which is copied back in part instead.
+    // An element that must be drawn whole to come out the same (a needle, a
+    // readout, a plate shown scaled), when only part of it is to be drawn
+    // again, is drawn whole once into a picture of itself placed in the
+    // panel's pixels, kept until its state or the lighting changes, and
+    // copied back in part.
     struct SurfaceFree {
         void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
     };
@@ -109,9 +111,9 @@ private:
     struct Drawn {
         std::vector<ElementState> states;
         std::vector<Bounds> reach;
-        std::vector<char> whole;
-        std::vector<char> kept;       // drawn from a picture of itself
-        std::vector<Surface> pictures;  // of the kept elements, made on first use
+        std::vector<char> whole;        // a placeholder: drawn whole, what is around it with it
+        std::vector<char> kept;         // drawn whole, or from its picture where cut
+        std::vector<Surface> pictures;  // of the kept elements, made when first cut
         bool valid = false;
     };
     bool live_set_changed();

@@ -1124,10 +1124,6 @@ bool Renderer::drawn_whole(const Gauge& gauge, std::size_t index, const cairo_ma
     }
 }
 
-bool Renderer::drawn_alike(const Gauge& gauge, std::size_t index) {
-    return gauge.module().chain()[index].header->element_type == ELEMENT_TYPE_STATIC_IMAGE;
-}
-
 Bounds Renderer::reach(const Gauge& gauge, const cairo_matrix_t& to_device_matrix, const Bounds& within) {
     const Size s = size(gauge);
     const ModuleImages& imgs = images(gauge.module());

@@ -151,9 +151,6 @@ public:
     void draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, const Options& options, const Bounds& group);
     Bounds element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device, const Bounds& within);
     bool drawn_whole(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device);
-    // Whether the element puts down the same pixels whenever it is shown,
-    // whatever its values: a picture of it, drawn once, stands for it.
-    bool drawn_alike(const Gauge& gauge, std::size_t index);
 
     // A picture of the gauge alone, transparent where nothing is drawn. It
     // covers bounds(gauge): its top-left pixel is that rectangle's (x, y),
