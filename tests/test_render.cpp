@@ -857,20 +857,22 @@ TEST_F(Render, InkedPartsHoldEveryPixelThatShows) {
     const Case cases[] = {{BMP_BACKGROUND, false}, {BMP_NEEDLE, false}, {BMP_LAMP + 1, false},
                           {BMP_TAPE + 1, false},   {BMP_CARD, true},    {BMP_CARD + 1, false}};
     for (const Case& c : cases) {
-        using Get = host::render::Inked (host::render::ModuleImages::*)(std::uint32_t) const;
-        using Whole = cairo_surface_t* (host::render::ModuleImages::*)(std::uint32_t) const;
-        const std::pair<Whole, Get> kinds[] = {
-            {&host::render::ModuleImages::image, &host::render::ModuleImages::inked_image},
-            {&host::render::ModuleImages::window_art, &host::render::ModuleImages::inked_art},
-            {&host::render::ModuleImages::dimmed, &host::render::ModuleImages::inked_dimmed}};
+        struct Kind {
+            const char* name;
+            cairo_surface_t* whole;
+            host::render::Inked part;
+        };
+        const Kind kinds[] = {{"image", images.image(c.id), images.inked_image(c.id)},
+                              {"art", images.window_art(c.id), images.inked_art(c.id)},
+                              {"dimmed", images.dimmed(c.id), images.inked_dimmed(c.id)}};
         for (std::size_t k = 0; k < std::size(kinds); ++k) {
-            SCOPED_TRACE("bitmap " + std::to_string(c.id) + ", kind " + std::to_string(k));
-            cairo_surface_t* whole_surface = (images.*kinds[k].first)(c.id);
+            SCOPED_TRACE("bitmap " + std::to_string(c.id) + ", " + kinds[k].name);
+            cairo_surface_t* whole_surface = kinds[k].whole;
             ASSERT_NE(whole_surface, nullptr);
             const int width = cairo_image_surface_get_width(whole_surface);
             const int height = cairo_image_surface_get_height(whole_surface);
             const Picture whole(copy_of(whole_surface, width, height));
-            const host::render::Inked part = (images.*kinds[k].second)(c.id);
+            const host::render::Inked part = kinds[k].part;
             int part_width = 0, part_height = 0;
             std::optional<Picture> inked;
             if (part.surface != nullptr) {
