@@ -116,11 +116,12 @@ void panel_paint(benchmark::State& state, bool changing, bool night) {
     painter.paint({night}, notices);  // the first paint lays out and draws everything
     const std::size_t gauges = live.live_gauges();
     long n = 0;
-    double drawn = 0, changed = 0;
+    double drawn = 0, changed = 0, area = 0;
+    const double pixels = double(painter.layout().width) * painter.layout().height;
     for (auto _ : state) {
         if (changing) live.vary(++n);
         live.host().frame();
-        painter.paint({night}, notices);
+        for (const host::render::Bounds& r : painter.paint({night}, notices)) area += double(r.width) * r.height / pixels;
         drawn += double(painter.drawn());
         changed += double(painter.changed());
         benchmark::DoNotOptimize(cairo_image_surface_get_data(painter.picture()));
@@ -128,6 +129,8 @@ void panel_paint(benchmark::State& state, bool changing, bool night) {
     state.counters["gauges"] = double(gauges);
     state.counters["drawn"] = benchmark::Counter(drawn, benchmark::Counter::kAvgIterations);
     state.counters["changed"] = benchmark::Counter(changed, benchmark::Counter::kAvgIterations);
+    // The share of the picture drawn again each frame.
+    state.counters["area"] = benchmark::Counter(area, benchmark::Counter::kAvgIterations);
 }
 
 void BM_PanelPaintChanging(benchmark::State& state) { panel_paint(state, true, false); }

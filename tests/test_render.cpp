@@ -16,6 +16,7 @@
 #include "host/json.h"
 #include "host/render/panel.h"
 #include "host/render/renderer.h"
+#include "tests/fixtures/Test_Frame/bitmaps.h"
 #include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
 #include "tests/picture.h"
@@ -826,6 +827,79 @@ TEST(RenderText, SegmentCharactersKeepTheirColumns) {
     const auto clipped = SegmentText("888", {28, 36}).runs();
     ASSERT_FALSE(clipped.empty());
     EXPECT_LE(clipped.back().second, SegmentText::kAt.x + 28);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of a picture (a part of another one too) as an image of its own.
+cairo_surface_t* copy_of(cairo_surface_t* s, int width, int height) {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return image;
+}
+
+// An image is drawn from its inked part: that part must hold every pixel of
+// the image that shows, the same pixels at their places, and nothing is
+// drawn of an image with no ink at all. The card's texture, a bar in a wide
+// clear square, is cut down to the bar.
+TEST_F(Render, InkedPartsHoldEveryPixelThatShows) {
+    const host::render::ModuleImages& images = renderer.images(gauge.module());
+    struct Case {
+        std::uint32_t id;
+        bool smaller;  // the part is smaller than the whole image
+    };
+    const Case cases[] = {{BMP_BACKGROUND, false}, {BMP_NEEDLE, false}, {BMP_LAMP + 1, false},
+                          {BMP_TAPE + 1, false},   {BMP_CARD, true},    {BMP_CARD + 1, false}};
+    for (const Case& c : cases) {
+        struct Kind {
+            const char* name;
+            cairo_surface_t* whole;
+            host::render::Inked part;
+        };
+        const Kind kinds[] = {{"image", images.image(c.id), images.inked_image(c.id)},
+                              {"art", images.window_art(c.id), images.inked_art(c.id)},
+                              {"dimmed", images.dimmed(c.id), images.inked_dimmed(c.id)}};
+        for (std::size_t k = 0; k < std::size(kinds); ++k) {
+            SCOPED_TRACE("bitmap " + std::to_string(c.id) + ", " + kinds[k].name);
+            cairo_surface_t* whole_surface = kinds[k].whole;
+            ASSERT_NE(whole_surface, nullptr);
+            const int width = cairo_image_surface_get_width(whole_surface);
+            const int height = cairo_image_surface_get_height(whole_surface);
+            const Picture whole(copy_of(whole_surface, width, height));
+            const host::render::Inked part = kinds[k].part;
+            int part_width = 0, part_height = 0;
+            std::optional<Picture> inked;
+            if (part.surface != nullptr) {
+                part_width = part.width, part_height = part.height;
+                ASSERT_GE(part.x, 0);
+                ASSERT_GE(part.y, 0);
+                ASSERT_LE(part.x + part_width, width);
+                ASSERT_LE(part.y + part_height, height);
+                inked.emplace(copy_of(part.surface, part_width, part_height));
+                if (k == 0) {
+                    EXPECT_EQ(part_width * part_height < width * height, c.smaller);
+                }
+            }
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const bool in_part = inked && x >= part.x && y >= part.y && x < part.x + part_width &&
+                                         y < part.y + part_height;
+                    const Pixel expected = whole.stored(x, y);
+                    if (in_part) {
+                        ASSERT_EQ(inked->stored(x - part.x, y - part.y), expected) << "at (" << x << ", " << y << ")";
+                    } else {
+                        ASSERT_EQ(expected.a, 0) << "shows outside the part at (" << x << ", " << y << ")";
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

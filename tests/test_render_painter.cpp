@@ -209,6 +209,79 @@ TEST(PanelPainter, OverlappingScaledAndOverhangingGaugesPaintAsTheFullPicture) {
     paint_along(dir.path() / "panel.cfg", dir.path(), run);
 }
 
+// A readout that does not change, with its decimal point (a square on
+// fractions of a pixel), lying partly in a moving tape's place: what is
+// drawn again of it must come out as the readout drawn whole, however the
+// edges of what else is drawn again (the tape's top here, at rows through
+// the point) cut it. The second gauge is placed at several heights so that
+// the edge crosses every row of the point.
+TEST(PanelPainter, AReadoutCutByTheEdgeOfAChangedAreaComesOutAsDrawnWhole) {
+    ModuleDir dir({"Test_Frame"});
+    for (const int y : {30, 31, 32, 33, 34, 35, 36, 37}) {
+        SCOPED_TRACE("readout gauge at y " + std::to_string(y));
+        // The readout's right end lies over the first gauge's tape.
+        dir.write_file("panel.cfg", "[Window00]\nsize_mm=460,260\nbackground_color=10,20,30\n"
+                                    "gauge00=Test_Frame, 100, 0\n"
+                                    "gauge01=Test_Frame, 0, " + std::to_string(y) + "\n");
+        paint_along(dir.path() / "panel.cfg", dir.path(),
+                    {
+                        {"the readouts set",
+                         [](host::Host& h, int frame) {
+                             h.sim().set(PANEL_POWER, 1);
+                             h.sim().set(FIXTURE_AIRSPEED, 12.3 + frame * 11.1);
+                         }},
+                        {"only the tapes moving", [](host::Host& h, int frame) { h.sim().set(FIXTURE_TAPE, 13 + frame * 17); }},
+                        {"only the tapes moving at night",
+                         [](host::Host& h, int frame) { h.sim().set(FIXTURE_TAPE, 7 + frame * 19); }, true},
+                    });
+    }
+}
+
+// A needle that moves dirties where its bitmap was and is, turned, not the
+// dial under it: left of the readouts (x < 250), everything drawn again lies
+// in the box round both places of the needle (pivot (100, 100), 81 x 8,
+// turned), a few pixels wider for the filter, though the card under it
+// reaches much further.
+TEST(PanelPainter, AMovingNeedleDirtiesOnlyWhereItWasAndIs) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=400,220\nbackground_color=10,20,30\ngauge00=Test_Frame, 0, 0\n");
+    struct Case {
+        double from, to;
+        Bounds box;  // x, y, width, height in the panel
+    };
+    const Case cases[] = {
+        {50, 51, {92, 88, 98, 25}},   // pointing right, barely turning
+        {0, 1, {88, 12, 25, 98}},     // pointing up
+        {25, 26, {92, 12, 98, 98}},   // up and to the right: a diagonal's box
+        {100, 99, {88, 92, 25, 98}},  // pointing down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+        host::Host host(dir.path());
+        std::ostringstream notices;
+        host::load_panel(host, panel, notices);
+        host.sim().set(PANEL_POWER, 1);
+        host.sim().set(FIXTURE_AIRSPEED, c.from);
+        host.frame();
+        host::render::Renderer renderer;
+        host::render::PanelPainter painter(renderer, host, panel);
+        painter.paint({}, notices);
+        host.sim().set(FIXTURE_AIRSPEED, c.to);
+        host.frame();
+        long area = 0;
+        for (const Bounds& r : painter.paint({}, notices)) {
+            if (r.x >= 250) continue;  // the readouts
+            area += long(r.width) * r.height;
+            EXPECT_GE(r.x, c.box.x);
+            EXPECT_GE(r.y, c.box.y);
+            EXPECT_LE(r.x + r.width, c.box.x + c.box.width);
+            EXPECT_LE(r.y + r.height, c.box.y + c.box.height);
+        }
+        EXPECT_GT(area, 0) << "the needle is drawn again";
+    }
+}
+
 // What a paint redraws: nothing when nothing changed; a gauge alone when
 // only it changed and nothing reaches where it lies; the gauges lying on
 // each other together.

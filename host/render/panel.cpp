@@ -186,6 +186,18 @@ bool same_state(const ElementState& a, const ElementState& b) {
            a.shown_text() == b.shown_text();
 }
 
+// Clips to the device rectangle `r` alone (whatever clip was set), keeping
+// the context's matrix.
+void clip_to(cairo_t* cr, const Bounds& r) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_reset_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+    cairo_set_matrix(cr, &m);
+}
+
 Bounds window_bounds(const PanelLayout& layout, std::size_t window) {
     const PanelLayout::Window& w = layout.windows[window];
     return {0, w.top, w.width, w.height};
@@ -274,7 +286,8 @@ void PanelPainter::make_layout(std::ostream& notices) {
         cr_ = cairo_create(surface_);
     }
     layout_ = std::move(layout);
-    drawn_states_.assign(layout_.placements.size(), Drawn{});
+    drawn_states_.clear();
+    drawn_states_.resize(layout_.placements.size());
     painted_.reset();  // the ground and every gauge again
 }
 
@@ -335,6 +348,39 @@ cairo_matrix_t PanelPainter::to_panel(const Placement& p) const {
     return m;
 }
 
+void PanelPainter::draw_kept(const Placement& p, Drawn& d, std::size_t e, const Options& options,
+                             const Bounds& group) {
+    const Bounds& r = d.reach[e];
+    if (!d.pictures[e]) {
+        // Drawn alone onto clear pixels, cut by its own rectangle as a
+        // fresh picture cuts it: what it would put down there, kept.
+        Surface picture(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.width, r.height));
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+            throw HostError("cannot make a picture of " + p.gauge->name());
+        }
+        cairo_surface_set_device_offset(picture.get(), -r.x, -r.y);
+        cairo_t* cr = cairo_create(picture.get());
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_clip(cr);
+        const cairo_matrix_t m = to_panel(p);
+        cairo_set_matrix(cr, &m);
+        try {
+            renderer_.draw_element(cr, *p.gauge, e, options, group);
+        } catch (...) {
+            cairo_destroy(cr);
+            throw;
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(picture.get());
+        d.pictures[e] = std::move(picture);
+    }
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, d.pictures[e].get(), 0, 0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+}
+
 const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostream& notices) {
     changed_.clear();
     drawn_ = 0;
@@ -350,6 +396,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
     }
     const bool afresh = !painted_ || painted_->night != options.night;
     if (afresh) {
+        for (Drawn& d : drawn_states_) {
+            for (Surface& s : d.pictures) s.reset();  // drawn in other lighting
+        }
         compose_ground(options);
         cairo_save(cr_);
         cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
@@ -408,10 +457,13 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 d.states = p.gauge->elements();
                 d.reach.assign(count, {});
                 d.whole.assign(count, 0);
+                d.kept.assign(count, 0);
+                d.pictures.clear();
+                d.pictures.resize(count);
                 const cairo_matrix_t m = to_panel(p);
                 for (std::size_t e = 0; e < count; ++e) {
                     if (p.size.width > 0 && p.size.height > 0) d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
-                    d.whole[e] = renderer_.drawn_whole(*p.gauge, e, m);
+                    d.kept[e] = renderer_.drawn_whole(*p.gauge, e, m);
                 }
             }
             d.valid = true;
@@ -426,15 +478,18 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             changed = true;
             add(p.window, d.reach[e]);
             d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
+            d.kept[e] = renderer_.drawn_whole(*p.gauge, e, m);
+            d.pictures[e].reset();  // drawn for other values
             add(p.window, d.reach[e]);
             d.states[e] = now[e];
         }
         if (changed) ++changed_gauges_;
     }
     if (afresh) changed_gauges_ = n;
-    // An element Cairo draws differently when cut is drawn whole wherever
-    // any of it is drawn again, and what lies under and over it with it;
-    // anything else may be drawn again in part.
+    // A placeholder (strokes and text) is drawn whole wherever any of it is
+    // drawn again, and what lies under and over it with it. A gauge's
+    // element Cairo draws differently when cut is drawn whole where all of
+    // it is drawn again, and from a picture of itself where it is cut.
     for (bool grew = !afresh; grew;) {
         grew = false;
         for (std::size_t k = 0; k < n; ++k) {
@@ -466,7 +521,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         const Bounds group = window_bounds(layout_, i);
         for (std::size_t k = 0; k < n; ++k) {
             const Placement& p = layout_.placements[k];
-            const Drawn& d = drawn_states_[k];
+            Drawn& d = drawn_states_[k];
             if (p.window != i || p.size.width <= 0 || p.size.height <= 0) continue;
             bool any = false;
             cairo_save(cr_);
@@ -474,6 +529,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             if (p.gauge == nullptr) {
                 if (overlap(i, d.reach[0]) != CAIRO_REGION_OVERLAP_OUT) {
                     any = true;
+                    clip_to(cr_, d.reach[0]);
                     draw_placeholder(cr_, p.entry->module, p.size.width, p.size.height, options);
                 }
             } else {
@@ -482,7 +538,24 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                     for (std::size_t e = 0; e < d.reach.size(); ++e) {
                         if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
                         any = true;
-                        renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                        if (!d.kept[e]) {
+                            renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                        } else if (d.pictures[e] || overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_PART) {
+                            draw_kept(p, d, e, options, group);
+                        } else {
+                            // All of it is to be drawn again: cut by its own
+                            // rectangle alone, as a fresh picture cuts it, not
+                            // by the bands of the region around it.
+                            cairo_save(cr_);
+                            clip_to(cr_, d.reach[e]);
+                            try {
+                                renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                            } catch (...) {
+                                cairo_restore(cr_);
+                                throw;
+                            }
+                            cairo_restore(cr_);
+                        }
                     }
                 } catch (...) {
                     cairo_restore(cr_);

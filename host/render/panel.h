@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -98,16 +99,30 @@ private:
     // A placement as last drawn: by element, its state, where it reached
     // (in the panel's picture, within the window) and whether it is drawn
     // whole; a placeholder is one such element.
+    // An element that must be drawn whole to come out the same (a needle, a
+    // readout, a plate shown scaled), when only part of it is to be drawn
+    // again, is drawn whole once into a picture of itself placed in the
+    // panel's pixels, kept until its state or the lighting changes, and
+    // copied back in part.
+    struct SurfaceFree {
+        void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    };
+    using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
     struct Drawn {
         std::vector<ElementState> states;
         std::vector<Bounds> reach;
-        std::vector<char> whole;
+        std::vector<char> whole;        // a placeholder: drawn whole, what is around it with it
+        std::vector<char> kept;         // drawn whole, or from its picture where cut
+        std::vector<Surface> pictures;  // of the kept elements, made when first cut
         bool valid = false;
     };
     bool live_set_changed();
     void make_layout(std::ostream& notices);
     void compose_ground(const Options& options);
     cairo_matrix_t to_panel(const Placement& p) const;
+    // Draws element `e` of placement `p` where the context's clip lets it
+    // (the context's matrix placing the gauge).
+    void draw_kept(const Placement& p, Drawn& d, std::size_t e, const Options& options, const Bounds& group);
 
     Renderer& renderer_;
     Host& host_;

@@ -104,6 +104,46 @@ Ink ink_of(const Bitmap& b) {
     return ink;
 }
 
+// The box round a bitmap's pixels that are not black and pass `shows`.
+template <class Shows>
+Bounds ink_box(const Bitmap& b, Shows shows) {
+    int left = b.width, right = 0, top = b.height, bottom = 0;
+    for (int y = 0; y < b.height; ++y) {
+        const std::uint8_t* row = &b.rgb[std::size_t(y) * b.width * 3];
+        for (int x = 0; x < b.width; ++x) {
+            const std::uint8_t* p = row + std::size_t(x) * 3;
+            if (is_black(p[0], p[1], p[2]) || !shows(p[0], p[1], p[2])) continue;
+            left = std::min(left, x), right = std::max(right, x + 1);
+            top = std::min(top, y), bottom = y + 1;
+        }
+    }
+    return bottom > top ? Bounds{left, top, right - left, bottom - top} : Bounds{};
+}
+
+// An ink box with its margin, within the bitmap.
+Bounds inked_part(const Bitmap& b, const Bounds& ink) {
+    if (ink.empty()) return {};
+    const int left = std::max(0, ink.x - kInkMargin), top = std::max(0, ink.y - kInkMargin);
+    const int right = std::min(b.width, ink.x + ink.width + kInkMargin);
+    const int bottom = std::min(b.height, ink.y + ink.height + kInkMargin);
+    return {left, top, right - left, bottom - top};
+}
+
+// The part of a picture: the picture itself when the part is all of it.
+Inked part_of(cairo_surface_t* whole, const Bounds& part) {
+    if (part.empty()) return {};
+    if (part.x == 0 && part.y == 0 && part.width == cairo_image_surface_get_width(whole) &&
+        part.height == cairo_image_surface_get_height(whole)) {
+        return {whole, 0, 0, part.width, part.height};
+    }
+    cairo_surface_t* s = cairo_surface_create_for_rectangle(whole, part.x, part.y, part.width, part.height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        throw HostError("cannot make a part of a picture");
+    }
+    return {s, part.x, part.y, part.width, part.height};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -125,6 +165,10 @@ ModuleImages::ModuleImages(const Module& module) {
         e.art = surface_from(bmp, CAIRO_FORMAT_ARGB32, [](auto r, auto g, auto b) {
             return is_black(r, g, b) || is_window(r, g, b) ? 0u : opaque(r, g, b);
         });
+        e.image_part = inked_part(bmp, e.ink.box);
+        e.art_part = inked_part(bmp, ink_box(bmp, [](auto r, auto g, auto b) { return !is_window(r, g, b); }));
+        e.inked_image = part_of(e.image, e.image_part);
+        e.inked_art = part_of(e.art, e.art_part);
         const std::uint32_t id = bmp.id;
         entries_.emplace(id, std::move(e));
     }
@@ -132,6 +176,12 @@ ModuleImages::ModuleImages(const Module& module) {
 
 ModuleImages::~ModuleImages() {
     for (auto& [id, e] : entries_) {
+        for (const Inked* part : {&e.inked_image, &e.inked_art, &e.inked_dimmed}) {
+            if (part->surface != nullptr && part->surface != e.image && part->surface != e.art &&
+                part->surface != e.dimmed) {
+                cairo_surface_destroy(part->surface);
+            }
+        }
         if (e.dimmed != nullptr) cairo_surface_destroy(e.dimmed);
         cairo_surface_destroy(e.image);
         cairo_surface_destroy(e.mask);
@@ -174,6 +224,25 @@ cairo_surface_t* ModuleImages::dimmed(std::uint32_t id) const {
         e->dimmed = s;
     }
     return e->dimmed;
+}
+
+Inked ModuleImages::inked_image(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e ? e->inked_image : Inked{};
+}
+
+Inked ModuleImages::inked_art(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e ? e->inked_art : Inked{};
+}
+
+Inked ModuleImages::inked_dimmed(std::uint32_t id) const {
+    const Entry* e = find(id);
+    if (e == nullptr) return {};
+    if (e->inked_dimmed.surface == nullptr && !e->image_part.empty()) {
+        e->inked_dimmed = part_of(dimmed(id), e->image_part);
+    }
+    return e->inked_dimmed;
 }
 
 const Bitmap* ModuleImages::bitmap(std::uint32_t id) const {
@@ -337,22 +406,44 @@ void set_colour(cairo_t* cr, UINT32 bbggrr) {
 // ---------------------------------------------------------------------------
 // Elements
 
-void paint_image(cairo_t* cr, cairo_surface_t* image, double x, double y) {
-    if (image == nullptr) return;
-    cairo_set_source_surface(cr, image, x, y);
+// Whether Cairo's default filter, for a picture drawn through the context's
+// matrix, reaches no further than a bilinear one: the picture is not shrunk
+// below three quarters, where Cairo widens its filter with the shrinking.
+bool bilinear_reach(cairo_matrix_t m) {
+    if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;
+    constexpr double kWidest = 1.25;  // a little short of 1 / 0.75
+    return std::hypot(m.xx, m.xy) <= kWidest && std::hypot(m.yx, m.yy) <= kWidest;
+}
+
+bool bilinear_reach(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return bilinear_reach(m);
+}
+
+// Paints an image with its top left at (x, y): only its inked part, which
+// puts down the same pixels for less work, where the filter stays within
+// the part's margin.
+void paint_image(cairo_t* cr, cairo_surface_t* image, const Inked& part, double x, double y) {
+    if (image == nullptr || part.surface == nullptr) return;  // nothing shows
+    if (bilinear_reach(cr)) {
+        cairo_set_source_surface(cr, part.surface, x + part.x, y + part.y);
+    } else {
+        cairo_set_source_surface(cr, image, x, y);
+    }
     cairo_paint(cr);
 }
 
 void draw_needle(cairo_t* cr, const ModuleImages& images, const ELEMENT_NEEDLE& n, double value) {
-    cairo_surface_t* image = images.image(n.header.resource_id);
-    if (image == nullptr || n.nonlinearity_table == nullptr) return;
+    const Inked image = images.inked_image(n.header.resource_id);
+    if (image.surface == nullptr || n.nonlinearity_table == nullptr) return;
     const auto direction = needle_direction({n.nonlinearity_table, n.nonlinearity_count}, n.header.position, value);
     if (!direction) return;
     cairo_save(cr);
     // The needle bitmap points along its x axis, turning about its offset point.
     cairo_translate(cr, n.header.position.x + 0.5, n.header.position.y + 0.5);
     cairo_rotate(cr, *direction * kPi / 180.0);
-    cairo_set_source_surface(cr, image, -n.header.ofs.x - 0.5, -n.header.ofs.y - 0.5);
+    cairo_set_source_surface(cr, image.surface, image.x - n.header.ofs.x - 0.5, image.y - n.header.ofs.y - 0.5);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -510,16 +601,16 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
     cairo_restore(cr);
 }
 
+// `place_source` sets the source, false when nothing of it shows.
 void draw_through_window(cairo_t* cr, const ModuleImages& images, ID window, PIXPOINT at,
-                         const std::function<void(cairo_t*)>& place_source) {
+                         const std::function<bool(cairo_t*)>& place_source) {
     cairo_surface_t* mask = images.window_mask(window);
     if (mask == nullptr) return;
     cairo_save(cr);
     cairo_translate(cr, at.x, at.y);
-    place_source(cr);
-    cairo_mask_surface(cr, mask, 0, 0);
+    if (place_source(cr)) cairo_mask_surface(cr, mask, 0, 0);
     cairo_restore(cr);
-    paint_image(cr, images.window_art(window), at.x, at.y);
+    paint_image(cr, images.window_art(window), images.inked_art(window), at.x, at.y);
 }
 
 void draw_moving_image(cairo_t* cr, const ModuleImages& images, const ELEMENT_MOVING_IMAGE& m, double x, double y) {
@@ -530,7 +621,14 @@ void draw_moving_image(cairo_t* cr, const ModuleImages& images, const ELEMENT_MO
     const double dx = strip_offset(x, m.min_x, m.max_x, strip->width, window->width);
     const double dy = strip_offset(y, m.min_y, m.max_y, strip->height, window->height);
     draw_through_window(cr, images, strip_id + 1, m.header.position, [&](cairo_t* c) {
-        cairo_set_source_surface(c, images.image(strip_id), dx, dy);
+        const Inked part = images.inked_image(strip_id);
+        if (part.surface == nullptr) return false;
+        if (bilinear_reach(c)) {
+            cairo_set_source_surface(c, part.surface, dx + part.x, dy + part.y);
+        } else {
+            cairo_set_source_surface(c, images.image(strip_id), dx, dy);
+        }
+        return true;
     });
 }
 
@@ -551,12 +649,18 @@ void draw_sprite(cairo_t* cr, const ModuleImages& images, const ELEMENT_SPRITE& 
         cairo_matrix_translate(&m, sx, sy);
         cairo_matrix_scale(&m, s.texture_scale_x, s.texture_scale_y);
         cairo_matrix_translate(&m, -texture->width / 2.0, -texture->height / 2.0);
-        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return;  // a texture scaled to nothing
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(images.image(texture_id));
-        cairo_pattern_set_matrix(pattern, &m);  // maps the window's space to the texture's
+        if (cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS) return false;  // a texture scaled to nothing
+        const Inked part = images.inked_image(texture_id);
+        if (part.surface == nullptr) return false;
+        cairo_matrix_t to_part;
+        cairo_matrix_init_translate(&to_part, -part.x, -part.y);
+        cairo_matrix_multiply(&m, &m, &to_part);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part.surface);
+        cairo_pattern_set_matrix(pattern, &m);  // maps the window's space to the texture's inked part
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
         cairo_set_source(c, pattern);
         cairo_pattern_destroy(pattern);
+        return true;
     });
 }
 
@@ -581,7 +685,7 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
     const auto& v = state.values;
     switch (e->element_type) {
         case ELEMENT_TYPE_STATIC_IMAGE:
-            paint_image(cr, images.image(e->resource_id), e->position.x, e->position.y);
+            paint_image(cr, images.image(e->resource_id), images.inked_image(e->resource_id), e->position.x, e->position.y);
             break;
         case ELEMENT_TYPE_NEEDLE:
             draw_needle(cr, images, *reinterpret_cast<const ELEMENT_NEEDLE*>(e), v[0]);
@@ -592,13 +696,14 @@ void draw_element(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER*
         case ELEMENT_TYPE_SLIDER: {
             const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
             if (!shift) break;
-            paint_image(cr, images.image(e->resource_id), e->position.x + shift->first, e->position.y + shift->second);
+            paint_image(cr, images.image(e->resource_id), images.inked_image(e->resource_id), e->position.x + shift->first,
+                        e->position.y + shift->second);
             break;
         }
         case ELEMENT_TYPE_ICON: {
             const auto image = icon_image(*reinterpret_cast<const ELEMENT_ICON*>(e), v[0]);
             if (!image) break;
-            paint_image(cr, images.image(*image), e->position.x, e->position.y);
+            paint_image(cr, images.image(*image), images.inked_image(*image), e->position.x, e->position.y);
             break;
         }
         case ELEMENT_TYPE_MOVING_IMAGE:
@@ -775,29 +880,50 @@ Bounds to_device(Extent e, const cairo_matrix_t& m, const Bounds& within) {
     return intersect({x1, y1, x2 - x1, y2 - y1}, within);
 }
 
-// Where an element's drawing can touch, in gauge pixels: its whole bitmaps
-// as placed (the transparent parts too, which Cairo composites all the
-// same), or its box for a string.
-Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state) {
+// A rectangle of a needle's bitmap turned about its pivot: the box round its
+// corners, one pixel wider all round for the bilinear filter.
+Extent turned_rect(const ELEMENT_NEEDLE& n, double direction, const Bounds& r) {
+    const double a = direction * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    const double px = n.header.position.x + 0.5, py = n.header.position.y + 0.5;
+    constexpr double kFar = std::numeric_limits<double>::infinity();
+    double left = kFar, right = -kFar, top = kFar, bottom = -kFar;
+    for (const double u : {double(r.x), double(r.x) + r.width}) {
+        for (const double v : {double(r.y), double(r.y) + r.height}) {
+            const double du = u - n.header.ofs.x - 0.5, dv = v - n.header.ofs.y - 0.5;
+            const double gx = px + du * c - dv * s, gy = py + du * s + dv * c;
+            left = std::min(left, gx), right = std::max(right, gx);
+            top = std::min(top, gy), bottom = std::max(bottom, gy);
+        }
+    }
+    return {left - 1, top - 1, right + 1, bottom + 1};
+}
+
+// Where an element's drawing can touch, in gauge pixels, drawn through
+// `to_device`: the parts of its bitmaps it is drawn from, as placed (their
+// transparent pixels too, which Cairo composites all the same), or its box
+// for a string.
+Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state,
+                     const cairo_matrix_t& to_device) {
     const auto& v = state.values;
     const PIXPOINT at = e->position;
+    const bool parts = bilinear_reach(to_device);  // drawn from the inked parts (paint_image)
     const auto image_at = [&](ID id, double x, double y) -> Extent {
         const Bitmap* b = images.bitmap(id);
         if (b == nullptr || b->width <= 0 || b->height <= 0) return {};
-        return {x, y, x + b->width, y + b->height};
+        const Inked part = images.inked_image(id);
+        if (part.surface == nullptr) return {};  // not drawn
+        if (!parts) return {x, y, x + b->width, y + b->height};
+        return {x + part.x, y + part.y, x + part.x + part.width, y + part.y + part.height};
     };
     switch (e->element_type) {
         case ELEMENT_TYPE_STATIC_IMAGE: return image_at(e->resource_id, at.x, at.y);
         case ELEMENT_TYPE_NEEDLE: {
             const auto& n = *reinterpret_cast<const ELEMENT_NEEDLE*>(e);
-            const Bitmap* b = images.bitmap(e->resource_id);
-            if (b == nullptr || n.nonlinearity_table == nullptr) return {};
+            const Inked part = images.inked_image(e->resource_id);  // always drawn from it
+            if (part.surface == nullptr || n.nonlinearity_table == nullptr) return {};
             const auto direction = needle_direction({n.nonlinearity_table, n.nonlinearity_count}, at, v[0]);
             if (!direction) return {};
-            Ink whole;  // every row of the bitmap, end to end
-            whole.box = {0, 0, b->width, b->height};
-            whole.rows.assign(std::size_t(std::max(b->height, 0)), {0, b->width});
-            return turned(&whole, n, *direction);
+            return turned_rect(n, *direction, {part.x, part.y, part.width, part.height});
         }
         case ELEMENT_TYPE_STRING:
             return element_extent(images, e, state);
@@ -813,7 +939,10 @@ Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const 
         case ELEMENT_TYPE_SPRITE:
             // Strip and texture show only through the window's bitmap.
             if (images.bitmap(e->resource_id) == nullptr) return {};
-            return image_at(e->resource_id + 1, at.x, at.y);
+            if (const Bitmap* b = images.bitmap(e->resource_id + 1); b != nullptr && b->width > 0 && b->height > 0) {
+                return {double(at.x), double(at.y), double(at.x) + b->width, double(at.y) + b->height};
+            }
+            return {};
     }
     return {};
 }
@@ -906,13 +1035,13 @@ void Renderer::draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMEN
             const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
             x += shift->first, y += shift->second;
         }
-        paint_image(cr, images.dimmed(*id), x, y);
+        paint_image(cr, images.dimmed(*id), images.inked_dimmed(*id), x, y);
         return;
     }
     if (group.empty()) return;  // the group covers nothing: nothing shows
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const Bounds reach = to_device(host::render::element_reach(images, e, state), m, group);
+    const Bounds reach = to_device(host::render::element_reach(images, e, state, m), m, group);
     if (reach.empty()) return;
 
     if (scratch_ == nullptr || scratch_group_.x != group.x || scratch_group_.y != group.y ||
@@ -966,14 +1095,33 @@ Bounds Renderer::element_reach(const Gauge& gauge, std::size_t index, const cair
     const ElementState& state = gauge.element(index);
     if (state.hidden()) return {};
     const ModuleImages& imgs = images(gauge.module());
-    return to_device(host::render::element_reach(imgs, gauge.module().chain()[index].header, state), to_device_matrix,
+    return to_device(host::render::element_reach(imgs, gauge.module().chain()[index].header, state, to_device_matrix),
+                     to_device_matrix,
                      within);
 }
 
-bool Renderer::drawn_whole(const Gauge&, std::size_t, const cairo_matrix_t&) {
-    // Every kind: a plate drawn again in part over a needle's area was seen
-    // to differ in a few pixels from one drawn whole.
-    return true;
+bool Renderer::drawn_whole(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device_matrix) {
+    // An image on whole device pixels, unscaled, is its own pixels wherever
+    // it is cut. Everything else is not: Cairo fits a turned or scaled
+    // bitmap's sampling to the middle of what it composites, and a string's
+    // decimal point (a square on fractions of a pixel) comes out a little
+    // different when the clip's boxes cut it.
+    const ElementState& state = gauge.element(index);
+    if (state.hidden()) return false;  // draws nothing
+    const cairo_matrix_t& m = to_device_matrix;
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) {
+        return true;
+    }
+    const ELEMENT_HEADER* e = gauge.module().chain()[index].header;
+    switch (e->element_type) {
+        case ELEMENT_TYPE_STATIC_IMAGE:
+        case ELEMENT_TYPE_ICON: return false;
+        case ELEMENT_TYPE_SLIDER: {
+            const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
+            return shift && (shift->first != std::floor(shift->first) || shift->second != std::floor(shift->second));
+        }
+        default: return true;
+    }
 }
 
 Bounds Renderer::reach(const Gauge& gauge, const cairo_matrix_t& to_device_matrix, const Bounds& within) {
@@ -984,7 +1132,8 @@ Bounds Renderer::reach(const Gauge& gauge, const cairo_matrix_t& to_device_matri
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
-        const Bounds b = to_device(host::render::element_reach(imgs, chain[i].header, state), to_device_matrix, within);
+        const Bounds b = to_device(host::render::element_reach(imgs, chain[i].header, state, to_device_matrix),
+                                   to_device_matrix, within);
         if (b.empty()) continue;
         if (all.empty()) {
             all = b;

@@ -45,6 +45,17 @@ struct Ink {
     std::vector<std::pair<int, int>> rows;
 };
 
+// The part of a picture that can show: its non-transparent pixels and a
+// margin round them (kInkMargin) wider than a bilinear filter reaches, as a
+// picture sharing the whole one's pixels, and where its top left lies in the
+// whole. Drawn in place of the whole, it puts down the same pixels while
+// Cairo composites only that much. No surface: nothing shows.
+struct Inked {
+    cairo_surface_t* surface = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+inline constexpr int kInkMargin = 2;
+
 // A module's bitmaps as Cairo surfaces, decoded once. Pure black is
 // transparent. For the windows of moving images and sprites, the mask is
 // where the window pixel is (1, 1, 1) and the art is every other non-black
@@ -65,6 +76,10 @@ public:
     cairo_surface_t* dimmed(std::uint32_t id) const;
     const Bitmap* bitmap(std::uint32_t id) const;
     const Ink* ink(std::uint32_t id) const;
+    // The inked parts of image(), window_art() and dimmed().
+    Inked inked_image(std::uint32_t id) const;
+    Inked inked_art(std::uint32_t id) const;
+    Inked inked_dimmed(std::uint32_t id) const;
 
 private:
     struct Entry {
@@ -74,6 +89,9 @@ private:
         cairo_surface_t* mask = nullptr;
         cairo_surface_t* art = nullptr;
         mutable cairo_surface_t* dimmed = nullptr;
+        Bounds image_part, art_part;  // where the inked parts lie; empty: nothing shows
+        Inked inked_image, inked_art;
+        mutable Inked inked_dimmed;
     };
     const Entry* find(std::uint32_t id) const;
     std::map<std::uint32_t, Entry> entries_;
@@ -118,16 +136,18 @@ public:
 
     // Where, in the device pixels of a context with matrix `to_device`, any
     // drawing of the gauge for the values its last frame left can touch: its
-    // background's rectangle joined with every shown element's whole bitmap
-    // (not only its ink) as placed, a pixel wider all round. Unlike bounds()
+    // background's rectangle joined with every shown element's bitmaps as
+    // drawn (their inked parts, transparent margins and all), as placed, a
+    // pixel wider all round. Unlike bounds()
     // it is not limited to the overhang; it is cut to the rectangle `within`.
     Bounds reach(const Gauge& gauge, const cairo_matrix_t& to_device, const Bounds& within);
 
     // One element of the gauge, by draw index: drawn as draw() draws it; where
     // it can touch (as reach(), empty when hidden); and whether its pixels
-    // depend on the rectangle Cairo composites it in (a bitmap turned or
-    // scaled: Cairo fits its sampling to the middle of what it composites),
-    // so that it must be drawn whole to come out the same.
+    // depend on how it is cut (a bitmap turned or scaled: Cairo fits its
+    // sampling to the middle of what it composites; a readout: its decimal
+    // point comes out differently when cut), so that it must be drawn whole,
+    // clipped by one rectangle holding all of it, to come out the same.
     void draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, const Options& options, const Bounds& group);
     Bounds element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device, const Bounds& within);
     bool drawn_whole(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device);
