@@ -12,6 +12,7 @@
 
 #include "host/render/panel.h"
 #include "host/render/renderer.h"
+#include "bench/cruise.h"
 #include "bench/ratio.h"
 
 namespace {
@@ -19,9 +20,7 @@ namespace {
 const char* const kPanel = PANELS_DIR "/Torvane/panel.cfg";
 
 void set_cruise(host::Host& host) {
-    host.sim().set(769, 1);
-    host.sim().set(107, 270);
-    host.sim().set(109, 35000);
+    for (const auto& [token, value] : bench::cruise_tokens()) host.sim().set(token, value);
 }
 
 // One frame of one gauge: update, then draw into a reused picture.
@@ -76,23 +75,11 @@ public:
         std::ostringstream notices;
         host::load_panel(host_, panel_, notices);
         set_cruise(host_);
-        // The tokens the panel's gauges read: varied, they change every gauge.
-        struct Reads : host::Observer {
-            std::set<std::uint32_t> tokens;
-            void on_frame(long, const host::Gauge&, const std::vector<std::uint32_t>& lookups) override {
-                tokens.insert(lookups.begin(), lookups.end());
-            }
-        } reads;
-        host_.set_observer(&reads);
-        host_.frame();
-        host_.set_observer(nullptr);
-        tokens_.assign(reads.tokens.begin(), reads.tokens.end());
     }
 
-    // Every token the gauges read to a value of its own for frame n, power on.
-    void vary(long n) {
-        for (const std::uint32_t t : tokens_) host_.sim().set(t, 1 + std::fmod(t * 7.3 + double(n) * 3.1, 97.0));
-    }
+    // The cruise state moved a little for frame n: every powered gauge's
+    // needles, tapes and readouts move.
+    void vary(long n) { bench::vary_cruise(host_.sim(), base_, n); }
 
     host::Host& host() { return host_; }
     const host::Panel& panel() const { return panel_; }
@@ -101,7 +88,7 @@ public:
 private:
     host::Panel panel_;
     host::Host host_;
-    std::vector<std::uint32_t> tokens_;
+    host::TokenValues base_ = bench::cruise_tokens();
 };
 
 // A frame of the live panel: its gauges updated, then painted. Changing:
