@@ -22,25 +22,9 @@
 #include "host/host.h"
 #include "host/trace.h"
 
-// Every heap allocation of the process, so that a benchmark can tell how many
-// a frame makes.
-namespace {
-std::atomic<unsigned long> allocations{0};
-}  // namespace
+#include "tests/counting_allocator.h"
 
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-// The replaced operator new above hands out malloc's memory, so free is its
-// match; GCC cannot see that across the replacement.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using counting::allocations;
 
 namespace {
 

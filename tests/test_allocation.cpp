@@ -16,20 +16,9 @@
 #include "host/trace.h"
 #include "tests/harness.h"
 
-namespace {
-std::atomic<unsigned long> allocations{0};
-}  // namespace
+#include "tests/counting_allocator.h"
 
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using counting::allocations;
 
 namespace {
 
