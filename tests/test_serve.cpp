@@ -179,7 +179,7 @@ TEST(ServeBase64, EncodesTheStandardVectors) {
     for (const auto& [in, out] : cases) EXPECT_EQ(host::serve::base64(in), out) << in;
 }
 
-// A 100x40 picture, changed pixel by pixel, and the rectangles its painter
+// A 400x100 picture, changed pixel by pixel, and the rectangles its painter
 // says it drew again: only there is anything looked for.
 TEST(ServeChangeFinder, ReportsTheChangedPartOfEachDrawnRectangle) {
     using host::serve::Bounds;
@@ -190,22 +190,23 @@ TEST(ServeChangeFinder, ReportsTheChangedPartOfEachDrawnRectangle) {
         std::vector<Bounds> expected;
     } cases[] = {
         {"nothing drawn", {}, {}, {}},
-        {"drawn the same again", {{0, 0, 100, 40}}, {}, {}},
+        {"drawn the same again", {{0, 0, 400, 100}}, {}, {}},
         {"inside one", {{0, 0, 5, 5}}, {{2, 2}}, {{2, 2, 1, 1}}},
         {"its corners", {{0, 0, 5, 5}}, {{0, 4}, {4, 0}}, {{0, 0, 5, 5}}},
-        {"far apart in two", {{0, 0, 5, 5}, {60, 0, 40, 40}}, {{4, 4}, {1, 3}, {99, 39}}, {{1, 3, 4, 2}, {99, 39, 1, 1}}},
-        {"far apart in one: one tile", {{0, 0, 100, 40}}, {{4, 4}, {99, 39}}, {{4, 4, 96, 36}}},
+        {"far apart in two", {{0, 0, 5, 5}, {300, 0, 100, 100}}, {{4, 4}, {1, 3}, {399, 99}},
+         {{1, 3, 4, 2}, {399, 99, 1, 1}}},
+        {"far apart in one: one tile", {{0, 0, 400, 100}}, {{4, 4}, {399, 99}}, {{4, 4, 396, 96}}},
         {"side by side in two: one tile", {{0, 0, 5, 10}, {5, 0, 5, 10}}, {{4, 6}, {5, 6}}, {{4, 6, 2, 1}}},
         {"changes outside what was drawn are not looked for", {{0, 0, 5, 5}}, {{7, 8}, {2, 1}}, {{2, 1, 1, 1}}},
-        {"drawn partly off the picture", {{95, 35, 100, 100}, {-30, -30, 31, 31}}, {{99, 39}, {0, 0}},
-         {{99, 39, 1, 1}, {0, 0, 1, 1}}},
+        {"drawn partly off the picture", {{395, 95, 100, 100}, {-30, -30, 31, 31}}, {{399, 99}, {0, 0}},
+         {{399, 99, 1, 1}, {0, 0, 1, 1}}},
     };
     for (const auto& c : cases) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 100, 40);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 100);
         host::serve::ChangeFinder finder;
         const auto first = finder.changed(s, c.drawn);
         ASSERT_EQ(first.size(), 1u) << "the first picture is all new";
-        EXPECT_EQ(std::tie(first[0].x, first[0].y, first[0].width, first[0].height), std::tuple(0, 0, 100, 40));
+        EXPECT_EQ(std::tie(first[0].x, first[0].y, first[0].width, first[0].height), std::tuple(0, 0, 400, 100));
         for (const auto& [x, y] : c.changed) {
             auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
             p[x] = 0xFF123456;

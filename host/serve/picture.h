@@ -17,9 +17,9 @@ namespace host::serve {
 using render::Bounds;
 
 // Two tiles are sent as one when the rectangle around both is at most this
-// many pixels larger than the two together: a tile's own cost (PNG header
-// and end, base64, JSON) outweighs a few pixels more.
-inline constexpr std::int64_t kTileMergeSlack = 256;
+// many pixels (a 64-pixel square) larger than the two together: on panel
+// art the bytes hardly grow, and the page decodes fewer images.
+inline constexpr std::int64_t kTileMergeSlack = 4096;
 
 // Finds where a picture differs from the one it was last given, looking only
 // where its painter says it drew again: pixels elsewhere are the same by the

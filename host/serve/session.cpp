@@ -119,12 +119,10 @@ SINT32 gauge_coordinate(double v) {
 }
 
 // Where a layout puts the windows and how large the picture is.
-bool same_frame(const render::PanelLayout& a, const render::PanelLayout& b) {
-    return a.width == b.width && a.height == b.height &&
-           std::equal(a.windows.begin(), a.windows.end(), b.windows.begin(), b.windows.end(),
-                      [](const auto& p, const auto& q) {
-                          return p.top == q.top && p.width == q.width && p.height == q.height;
-                      });
+std::vector<int> frame_of(const render::PanelLayout& layout) {
+    std::vector<int> out{layout.width, layout.height};
+    for (const auto& w : layout.windows) out.insert(out.end(), {w.top, w.width, w.height});
+    return out;
 }
 
 }  // namespace
@@ -360,14 +358,17 @@ std::string Session::trace() const {
 }
 
 void Session::paint() {
-    const render::PanelLayout before = painter_->layout();
     std::ostringstream ignored;  // the picture shows what is missing
     const std::vector<Bounds>& drawn = painter_->paint(options_, ignored);
     unsent_.insert(unsent_.end(), drawn.begin(), drawn.end());
     // The painter draws within the windows; when they move, what lay
     // between them may have changed too.
     const render::PanelLayout& now = painter_->layout();
-    if (!same_frame(before, now)) unsent_.push_back({0, 0, now.width, now.height});
+    std::vector<int> frame = frame_of(now);
+    if (frame != painted_frame_) {
+        unsent_.push_back({0, 0, now.width, now.height});
+        painted_frame_ = std::move(frame);
+    }
 }
 
 Json Session::token_list(bool only_changed) {

@@ -130,6 +130,7 @@ private:
     // What the page was last sent, and where the painter drew since.
     ChangeFinder finder_;
     std::vector<Bounds> unsent_;
+    std::vector<int> painted_frame_;  // the picture's size and windows, as last painted
     bool sent_any_ = false;
     bool sent_night_ = false;
     std::set<std::uint32_t> tokens_;  // the tokens the gauges read
