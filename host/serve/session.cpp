@@ -125,6 +125,17 @@ std::vector<int> frame_of(const render::PanelLayout& layout) {
     return out;
 }
 
+bool same_frame(const render::PanelLayout& layout, const std::vector<int>& frame) {
+    if (frame.size() != 2 + 3 * layout.windows.size() || frame[0] != layout.width || frame[1] != layout.height) {
+        return false;
+    }
+    for (std::size_t i = 0; i < layout.windows.size(); ++i) {
+        const auto& w = layout.windows[i];
+        if (frame[2 + 3 * i] != w.top || frame[3 + 3 * i] != w.width || frame[4 + 3 * i] != w.height) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Session::Session(SessionOptions options) : setup_(std::move(options)), watch_(std::make_unique<Watch>(*this)) {
@@ -358,16 +369,15 @@ std::string Session::trace() const {
 }
 
 void Session::paint() {
-    std::ostringstream ignored;  // the picture shows what is missing
+    std::ostream ignored(nullptr);  // the picture shows what is missing
     const std::vector<Bounds>& drawn = painter_->paint(options_, ignored);
     unsent_.insert(unsent_.end(), drawn.begin(), drawn.end());
     // The painter draws within the windows; when they move, what lay
     // between them may have changed too.
     const render::PanelLayout& now = painter_->layout();
-    std::vector<int> frame = frame_of(now);
-    if (frame != painted_frame_) {
+    if (!same_frame(now, painted_frame_)) {
         unsent_.push_back({0, 0, now.width, now.height});
-        painted_frame_ = std::move(frame);
+        painted_frame_ = frame_of(now);
     }
 }
 
