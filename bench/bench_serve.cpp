@@ -74,8 +74,7 @@ void BM_ServeFrameIdle(benchmark::State& state) {
 }
 BENCHMARK(BM_ServeFrameIdle)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Drawing the panel alone, for the ratio: what finding and encoding the
-// changes add to the picture the host draws anyway.
+// The whole panel drawn afresh each frame, as a picture is drawn once.
 void BM_DrawPanel(benchmark::State& state) {
     const host::Panel panel = host::read_panel(kPanel);
     host::Host host(GAUGES_DIR);
@@ -92,6 +91,31 @@ void BM_DrawPanel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The panel's own painter alone, the same tokens moved each frame: what
+// the server adds to the drawing it needs anyway is finding and encoding.
+void BM_PaintPanelAllChanging(benchmark::State& state) {
+    const host::Panel panel = host::read_panel(kPanel);
+    host::Host host(GAUGES_DIR);
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    const host::TokenValues base = cruise().tokens;
+    for (const auto& [token, value] : base) host.sim().set(token, value);
+    host::render::Renderer renderer;
+    host::render::PanelPainter painter(renderer, host, panel);
+    host.frame();
+    painter.paint({}, notices);
+    long i = 0;
+    for (auto _ : state) {
+        const double k = 1 + 0.003 * double(++i % 11);
+        for (const auto& [token, value] : base) {
+            if (value != 0 && value != 1) host.sim().set(token, value * k);
+        }
+        host.frame();
+        benchmark::DoNotOptimize(painter.paint({}, notices).size());
+    }
+}
+BENCHMARK(BM_PaintPanelAllChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double cpu_seconds() {
     rusage use{};
@@ -140,5 +164,7 @@ BENCHMARK(BM_ServeIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 int main(int argc, char** argv) {
     return bench::run(argc, argv,
                       {{"changing frame served / panel drawn alone", "BM_ServeFrameAllChanging/real_time",
-                        "BM_DrawPanel/real_time"}});
+                        "BM_DrawPanel/real_time"},
+                       {"changing frame served / the same frame painted alone", "BM_ServeFrameAllChanging/real_time",
+                        "BM_PaintPanelAllChanging/real_time"}});
 }

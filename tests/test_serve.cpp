@@ -20,6 +20,8 @@
 
 #include "frame/events.h"
 #include "frame/tokens.h"
+#include "host/error.h"
+#include "host/render/panel.h"
 #include "host/scenario.h"
 #include "host/serve/assets.h"
 #include "host/serve/names.h"
@@ -177,43 +179,147 @@ TEST(ServeBase64, EncodesTheStandardVectors) {
     for (const auto& [in, out] : cases) EXPECT_EQ(host::serve::base64(in), out) << in;
 }
 
-// A 20x10 picture with two regions: (0,0,5,5) and (10,0,5,5).
-TEST(ServeChangeFinder, ReportsTheRegionsThatChangedAndAnythingOutside) {
-    const host::serve::Bounds regions[] = {{0, 0, 5, 5}, {10, 0, 5, 5}};
+// A 400x100 picture, changed pixel by pixel, and the rectangles its painter
+// says it drew again: only there is anything looked for.
+TEST(ServeChangeFinder, ReportsTheChangedPartOfEachDrawnRectangle) {
+    using host::serve::Bounds;
     const struct {
         const char* what;
+        std::vector<Bounds> drawn;
         std::vector<std::pair<int, int>> changed;  // pixels changed
-        std::vector<host::serve::Bounds> expected;
+        std::vector<Bounds> expected;
     } cases[] = {
-        {"nothing", {}, {}},
-        {"inside the first", {{2, 2}}, {{2, 2, 1, 1}}},
-        {"the first's corners", {{0, 4}, {4, 0}}, {{0, 0, 5, 5}}},
-        {"inside both", {{4, 4}, {1, 3}, {10, 0}}, {{1, 3, 4, 2}, {10, 0, 1, 1}}},
-        {"outside both", {{7, 8}, {19, 6}}, {{7, 6, 13, 3}}},
-        {"the second and outside", {{14, 4}, {0, 9}}, {{14, 4, 1, 1}, {0, 9, 1, 1}}},
+        {"nothing drawn", {}, {}, {}},
+        {"drawn the same again", {{0, 0, 400, 100}}, {}, {}},
+        {"inside one", {{0, 0, 5, 5}}, {{2, 2}}, {{2, 2, 1, 1}}},
+        {"its corners", {{0, 0, 5, 5}}, {{0, 4}, {4, 0}}, {{0, 0, 5, 5}}},
+        {"far apart in two", {{0, 0, 5, 5}, {300, 0, 100, 100}}, {{4, 4}, {1, 3}, {399, 99}},
+         {{1, 3, 4, 2}, {399, 99, 1, 1}}},
+        {"far apart in one: one tile", {{0, 0, 400, 100}}, {{4, 4}, {399, 99}}, {{4, 4, 396, 96}}},
+        {"side by side in two: one tile", {{0, 0, 5, 10}, {5, 0, 5, 10}}, {{4, 6}, {5, 6}}, {{4, 6, 2, 1}}},
+        {"changes outside what was drawn are not looked for", {{0, 0, 5, 5}}, {{7, 8}, {2, 1}}, {{2, 1, 1, 1}}},
+        {"drawn partly off the picture", {{395, 95, 100, 100}, {-30, -30, 31, 31}}, {{399, 99}, {0, 0}},
+         {{399, 99, 1, 1}, {0, 0, 1, 1}}},
     };
     for (const auto& c : cases) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 10);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 100);
         host::serve::ChangeFinder finder;
-        const auto first = finder.changed(s, regions);
+        const auto first = finder.changed(s, c.drawn);
         ASSERT_EQ(first.size(), 1u) << "the first picture is all new";
-        EXPECT_EQ(first[0].width, 20);
-        EXPECT_EQ(first[0].height, 10);
+        EXPECT_EQ(std::tie(first[0].x, first[0].y, first[0].width, first[0].height), std::tuple(0, 0, 400, 100));
         for (const auto& [x, y] : c.changed) {
             auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
             p[x] = 0xFF123456;
         }
         cairo_surface_mark_dirty(s);
-        const auto got = finder.changed(s, regions);
+        const auto got = finder.changed(s, c.drawn);
         ASSERT_EQ(got.size(), c.expected.size()) << c.what;
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
                       std::tie(c.expected[i].x, c.expected[i].y, c.expected[i].width, c.expected[i].height))
                 << c.what;
         }
-        EXPECT_TRUE(finder.changed(s, regions).empty()) << c.what << ": the same picture again";
+        EXPECT_TRUE(finder.changed(s, c.drawn).empty()) << c.what << ": the same picture again";
+        // Changed back: what it was compared with was kept up to date.
+        for (const auto& [x, y] : c.changed) {
+            auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+            p[x] = 0;
+        }
+        cairo_surface_mark_dirty(s);
+        EXPECT_EQ(finder.changed(s, c.drawn).size(), c.expected.size()) << c.what << ": changed back";
         cairo_surface_destroy(s);
     }
+    // A new size, or forget(): all new.
+    host::serve::ChangeFinder finder;
+    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 3);
+    cairo_surface_t* large = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 3);
+    finder.changed(small, {});
+    const auto resized = finder.changed(large, {});
+    ASSERT_EQ(resized.size(), 1u);
+    EXPECT_EQ(resized[0].width, 6);
+    finder.forget();
+    EXPECT_EQ(finder.changed(large, {}).size(), 1u);
+    EXPECT_TRUE(finder.changed(large, {}).empty());
+    cairo_surface_destroy(small);
+    cairo_surface_destroy(large);
+}
+
+// Tiles go together when the rectangle around them costs few more pixels
+// than they do; apart, they stay as they were, in order.
+TEST(ServeChangeFinder, MergesTilesOnlyWhenTheRectangleAroundThemIsSmall) {
+    using host::serve::Bounds;
+    const struct {
+        const char* what;
+        std::vector<Bounds> tiles;
+        std::int64_t slack;
+        std::vector<Bounds> expected;
+    } cases[] = {
+        {"none", {}, 0, {}},
+        {"touching side by side", {{0, 0, 10, 10}, {10, 0, 5, 10}}, 0, {{0, 0, 15, 10}}},
+        {"one inside the other", {{0, 0, 10, 10}, {2, 2, 3, 3}}, 0, {{0, 0, 10, 10}}},
+        {"a corner apart", {{0, 0, 10, 10}, {10, 10, 10, 10}}, 0, {{0, 0, 10, 10}, {10, 10, 10, 10}}},
+        {"a corner apart, within the slack", {{0, 0, 10, 10}, {10, 10, 10, 10}}, 200, {{0, 0, 20, 20}}},
+        {"a gap of a pixel, one pixel short of the slack", {{0, 0, 10, 10}, {11, 0, 10, 10}}, 9,
+         {{0, 0, 10, 10}, {11, 0, 10, 10}}},
+        {"a gap of a pixel, at the slack", {{0, 0, 10, 10}, {11, 0, 10, 10}}, 10, {{0, 0, 21, 10}}},
+        {"a chain merging step by step", {{0, 0, 4, 4}, {20, 0, 4, 4}, {4, 0, 16, 4}}, 0, {{0, 0, 24, 4}}},
+        {"apart, in order", {{50, 50, 2, 2}, {0, 0, 2, 2}, {20, 0, 2, 2}}, 16,
+         {{50, 50, 2, 2}, {0, 0, 2, 2}, {20, 0, 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        const auto got = host::serve::merge_tiles(c.tiles, c.slack);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
+                      std::tie(c.expected[i].x, c.expected[i].y, c.expected[i].width, c.expected[i].height))
+                << c.what;
+        }
+    }
+}
+
+// A tile's PNG holds exactly the rectangle's pixels, transparent and
+// translucent ones too, clipped to the picture.
+TEST(ServePng, TilesDecodeToThePicturesPixels) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 7, 5);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0.9, 0.4, 0.1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgba(cr, 0.2, 0.6, 1.0, 0.5);
+    cairo_rectangle(cr, 4, 0, 3, 5);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(cr, 0, 4, 2, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    const struct {
+        const char* what;
+        host::serve::Bounds rect, expected;
+    } cases[] = {
+        {"opaque", {0, 0, 4, 3}, {0, 0, 4, 3}},
+        {"translucent", {4, 1, 3, 4}, {4, 1, 3, 4}},
+        {"clear and opaque", {0, 3, 3, 2}, {0, 3, 3, 2}},
+        {"the whole", {0, 0, 7, 5}, {0, 0, 7, 5}},
+        {"partly outside", {5, 3, 10, 10}, {5, 3, 2, 2}},
+    };
+    const std::vector<std::uint32_t> all = pixels(s);
+    for (const auto& c : cases) {
+        cairo_surface_t* tile = decode_png(host::render::png_bytes(s, c.rect));
+        ASSERT_EQ(cairo_surface_status(tile), CAIRO_STATUS_SUCCESS) << c.what;
+        ASSERT_EQ(cairo_image_surface_get_width(tile), c.expected.width) << c.what;
+        ASSERT_EQ(cairo_image_surface_get_height(tile), c.expected.height) << c.what;
+        const std::vector<std::uint32_t> got = pixels(tile);
+        for (int y = 0; y < c.expected.height; ++y) {
+            for (int x = 0; x < c.expected.width; ++x) {
+                EXPECT_EQ(got[std::size_t(y * c.expected.width + x)],
+                          all[std::size_t((c.expected.y + y) * 7 + c.expected.x + x)])
+                    << c.what << " at " << x << "," << y;
+            }
+        }
+        cairo_surface_destroy(tile);
+    }
+    EXPECT_THROW(host::render::png_bytes(s, {7, 0, 3, 3}), host::HostError);
+    EXPECT_THROW(host::render::png_bytes(s, {0, 0, 0, 5}), host::HostError);
+    cairo_surface_destroy(s);
 }
 
 // The page pastes the first event's picture and every later event's tiles:
@@ -233,10 +339,19 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
     ASSERT_TRUE(session.changes());
     Canvas canvas(info["width"], info["height"]);
     canvas.paste(Json::parse(session.everything()));
+    // The panel drawn afresh by the renderer, apart from the session's own
+    // painter, and the session's snapshot.
+    const host::Panel cfg = host::read_panel(panel.dir.path() / "panel.cfg");
+    host::render::Renderer renderer;
     const auto matches_renderer = [&] {
-        cairo_surface_t* drawn = decode_png(session.snapshot_png());
-        const bool same = pixels(drawn) == pixels(canvas.get());
-        cairo_surface_destroy(drawn);
+        std::ostringstream notices;
+        host::render::Options lighting;
+        lighting.night = session.night();
+        cairo_surface_t* afresh = host::render::draw_panel(renderer, session.host(), cfg, lighting, notices);
+        cairo_surface_t* snapshot = decode_png(session.snapshot_png());
+        const bool same = pixels(afresh) == pixels(canvas.get()) && pixels(snapshot) == pixels(canvas.get());
+        cairo_surface_destroy(snapshot);
+        cairo_surface_destroy(afresh);
         return same;
     };
     EXPECT_TRUE(matches_renderer());
@@ -275,6 +390,46 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
         canvas.paste(Json::parse(*next));
         EXPECT_TRUE(matches_renderer()) << edit.dump();
     }
+}
+
+// What the painter drew again but came out as the page already shows it (a
+// lever moved and back between two events) sends nothing; a lever moved
+// sends tiles of the throttle panel alone.
+TEST(ServeSession, SendsOnlyPixelsThatDifferFromWhatThePageShows) {
+    TestPanel panel;
+    host::serve::Session session(panel.options());
+    session.set_token("ENGINE1_THROTTLE_LEVER", 0);
+    session.frame();
+    session.changes();
+
+    session.set_token("ENGINE1_THROTTLE_LEVER", 12000);
+    session.frame();
+    session.snapshot_png();  // drawn with the lever moved, not sent
+    session.set_token("ENGINE1_THROTTLE_LEVER", 0);
+    session.frame();
+    // (The tick counter the gauges read still moves: its token is sent.)
+    const auto back = session.changes();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(Json::parse(*back)["tiles"], Json::array()) << "the lever is back where the page shows it";
+
+    session.set_token("ENGINE1_THROTTLE_LEVER", 12000);
+    session.frame();
+    const auto moved = session.changes();
+    ASSERT_TRUE(moved);
+    const Json event = Json::parse(*moved);
+    ASSERT_FALSE(event["tiles"].empty());
+    for (const Json& t : event["tiles"]) {
+        EXPECT_GE(t["y"].get<int>(), kThrottleY) << t.dump().substr(0, 80);
+        EXPECT_LE(t["x"].get<int>() + t["width"].get<int>(), kUtilsX) << t.dump().substr(0, 80);
+    }
+
+    // Drawn for a snapshot first, then sent all the same.
+    session.set_token("ENGINE1_THROTTLE_LEVER", 6000);
+    session.frame();
+    session.snapshot_png();
+    const auto drawn_before = session.changes();
+    ASSERT_TRUE(drawn_before);
+    EXPECT_FALSE(Json::parse(*drawn_before)["tiles"].empty());
 }
 
 struct Action {

@@ -1211,17 +1211,18 @@ struct PngRows {
     std::vector<std::uint8_t> bytes;
 };
 
-PngRows png_rows(cairo_surface_t* surface) {
+// Of the rectangle `r` (within the surface) alone.
+PngRows png_rows(cairo_surface_t* surface, const Bounds& r) {
     cairo_surface_flush(surface);
     PngRows rows;
-    rows.width = cairo_image_surface_get_width(surface);
-    rows.height = cairo_image_surface_get_height(surface);
+    rows.width = r.width;
+    rows.height = r.height;
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const bool has_alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
     const auto pixel = [&](int x, int y) {
         std::uint32_t v;
-        std::memcpy(&v, data + std::size_t(y) * stride + std::size_t(x) * 4, 4);
+        std::memcpy(&v, data + std::size_t(r.y + y) * stride + std::size_t(r.x + x) * 4, 4);
         return v;
     };
     if (has_alpha) {
@@ -1263,9 +1264,33 @@ PngRows png_rows(cairo_surface_t* surface) {
 void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_warned(png_structp, png_const_charp) {}
 
-// Writes the rows to an open file; false on any failure. No object with a
-// destructor lives between the jump point and libpng's calls.
-bool write_png_rows(const PngRows& rows, std::FILE* out) {
+PngRows png_rows(cairo_surface_t* surface) {
+    return png_rows(surface, {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)});
+}
+
+// PNG bytes gathered in memory; a failure to grow is kept for the end, as
+// nothing may throw through libpng.
+struct PngMemory {
+    std::string* bytes;
+    bool failed = false;
+};
+
+void png_append(png_structp png, png_bytep data, png_size_t length) {
+    auto* memory = static_cast<PngMemory*>(png_get_io_ptr(png));
+    if (memory->failed) return;
+    try {
+        memory->bytes->append(reinterpret_cast<const char*>(data), length);
+    } catch (...) {
+        memory->failed = true;
+    }
+}
+
+void png_no_flush(png_structp) {}
+
+// Writes the rows to an open file, or to `memory` when given; false on any
+// failure. No object with a destructor lives between the jump point and
+// libpng's calls.
+bool write_png_rows(const PngRows& rows, std::FILE* out, PngMemory* memory = nullptr) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -1277,7 +1302,11 @@ bool write_png_rows(const PngRows& rows, std::FILE* out) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, out);
+    if (memory != nullptr) {
+        png_set_write_fn(png, memory, png_append, png_no_flush);
+    } else {
+        png_init_io(png, out);
+    }
     // Pictures to look at: the fastest compression, and the one filter that
     // costs least for the most it saves on flat panel art.
     png_set_compression_level(png, 1);
@@ -1292,7 +1321,7 @@ bool write_png_rows(const PngRows& rows, std::FILE* out) {
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return true;
+    return memory == nullptr || !memory->failed;
 }
 
 }  // namespace
@@ -1313,6 +1342,19 @@ void write_png(cairo_surface_t* surface, std::FILE* out, const std::string& name
     if (!write_png_rows(rows, out) || std::fflush(out) != 0) {
         throw HostError("cannot write " + name + ": " + std::strerror(errno));
     }
+}
+
+std::string png_bytes(cairo_surface_t* surface, const Bounds& rect) {
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int x0 = std::clamp(rect.x, 0, width), y0 = std::clamp(rect.y, 0, height);
+    const int x1 = int(std::clamp<std::int64_t>(std::int64_t(rect.x) + std::max(rect.width, 0), 0, width));
+    const int y1 = int(std::clamp<std::int64_t>(std::int64_t(rect.y) + std::max(rect.height, 0), 0, height));
+    if (x1 <= x0 || y1 <= y0) throw HostError("cannot encode an empty part of a picture as PNG");
+    const PngRows rows = png_rows(surface, {x0, y0, x1 - x0, y1 - y0});
+    std::string bytes;
+    PngMemory memory{&bytes};
+    if (!write_png_rows(rows, nullptr, &memory)) throw HostError("cannot encode a picture as PNG");
+    return bytes;
 }
 
 }  // namespace host::render

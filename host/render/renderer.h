@@ -207,6 +207,10 @@ void write_png(cairo_surface_t* surface, const std::filesystem::path& file);
 // The same to an open stream (standard output), flushed; `name` says what
 // it is in the error.
 void write_png(cairo_surface_t* surface, std::FILE* out, const std::string& name);
+// A rectangle of an image surface (clipped to it) as PNG bytes, written as
+// write_png writes them: the tiles of a live view. Throws HostError when
+// nothing of the rectangle is on the surface.
+std::string png_bytes(cairo_surface_t* surface, const Bounds& rect);
 
 // The font the host draws a string element's face and weight with, and how
 // it fits the box. By default the box height is the text's cell height

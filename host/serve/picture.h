@@ -16,33 +16,34 @@ namespace host::serve {
 
 using render::Bounds;
 
-// Finds where a picture differs from the one it was last given. This is
-// the one place that decides what changed: a painter that knows which
-// gauges it redrew can answer here instead of comparing bytes.
+// Two tiles are sent as one when the rectangle around both is at most this
+// many pixels (a 64-pixel square) larger than the two together: on panel
+// art the bytes hardly grow, and the page decodes fewer images.
+inline constexpr std::int64_t kTileMergeSlack = 4096;
+
+// Finds where a picture differs from the one it was last given, looking only
+// where its painter says it drew again: pixels elsewhere are the same by the
+// painter's word, so a frame where little was drawn costs little, and a
+// gauge drawn again exactly as before (a needle back where it was) sends
+// nothing.
 class ChangeFinder {
 public:
-    // For each region (a gauge as drawn, its overhang too) whose pixels
-    // changed, in their order, the rectangle around its changed pixels; then
-    // one rectangle around any change outside every region. The whole
-    // picture the first time, after forget(), or when its size changes.
-    // Regions are clipped to the picture.
-    std::vector<Bounds> changed(cairo_surface_t* picture, std::span<const Bounds> regions);
+    // The rectangles around the changed pixels within `drawn` (each drawn
+    // rectangle's changed part, clipped to the picture; then any two merged
+    // whose common rectangle costs at most kTileMergeSlack pixels more). The
+    // whole picture the first time, after forget(), or when its size changes.
+    std::vector<Bounds> changed(cairo_surface_t* picture, std::span<const Bounds> drawn);
     // The next picture counts as all new.
     void forget() { previous_.clear(); }
 
 private:
-    std::vector<std::uint32_t> previous_;
+    std::vector<std::uint32_t> previous_;  // the last picture, rows without padding
     int width_ = 0, height_ = 0;
-    std::vector<Bounds> regions_;      // the regions the mask was made for
-    std::vector<std::uint8_t> covered_;  // per pixel: inside some region
 };
 
-// A rectangle of the picture as PNG bytes, written fast (libpng's fast
-// setting: the stream's tiles).
-std::string png_of(cairo_surface_t* picture, const Bounds& rect);
-// A whole picture as PNG bytes, exactly as the host writes its pictures
-// (Cairo's PNG writer).
-std::string png_of(cairo_surface_t* picture);
+// Sends together the rectangles whose common rectangle is at most `slack`
+// pixels larger than they are, until no two are; the rest keep their order.
+std::vector<Bounds> merge_tiles(std::vector<Bounds> tiles, std::int64_t slack);
 
 std::string base64(std::string_view bytes);
 

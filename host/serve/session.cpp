@@ -100,11 +100,6 @@ std::optional<std::pair<std::size_t, MouseKind>> press_area(const Gauge& gauge, 
     return std::nullopt;
 }
 
-bool same_state(const ElementState& a, const ElementState& b) {
-    return a.flags == b.flags && a.evaluated == b.evaluated &&
-           std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0 && a.shown_text() == b.shown_text();
-}
-
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A panel coordinate as the page sends it, refused when it is not a number
@@ -123,20 +118,23 @@ SINT32 gauge_coordinate(double v) {
     return SINT32(std::clamp(std::floor(v), -lim, lim));
 }
 
-class Picture {
-public:
-    explicit Picture(cairo_surface_t* s) : s_(s) {}
-    ~Picture() {
-        if (s_ != nullptr) cairo_surface_destroy(s_);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    cairo_surface_t* get() const { return s_; }
-    cairo_surface_t* release() { return std::exchange(s_, nullptr); }
+// Where a layout puts the windows and how large the picture is.
+std::vector<int> frame_of(const render::PanelLayout& layout) {
+    std::vector<int> out{layout.width, layout.height};
+    for (const auto& w : layout.windows) out.insert(out.end(), {w.top, w.width, w.height});
+    return out;
+}
 
-private:
-    cairo_surface_t* s_;
-};
+bool same_frame(const render::PanelLayout& layout, const std::vector<int>& frame) {
+    if (frame.size() != 2 + 3 * layout.windows.size() || frame[0] != layout.width || frame[1] != layout.height) {
+        return false;
+    }
+    for (std::size_t i = 0; i < layout.windows.size(); ++i) {
+        const auto& w = layout.windows[i];
+        if (frame[2 + 3 * i] != w.top || frame[3 + 3 * i] != w.width || frame[4 + 3 * i] != w.height) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -146,15 +144,16 @@ Session::Session(SessionOptions options) : setup_(std::move(options)), watch_(st
 }
 
 Session::~Session() {
-    if (picture_ != nullptr) cairo_surface_destroy(picture_);
     held_.reset();
+    painter_.reset();
     host_.reset();
 }
 
 void Session::start() {
     held_.reset();
-    // The old host goes first: modules unload, so that their state starts
-    // from zero again when they load.
+    // The old host goes first (its painter before it): modules unload, so
+    // that their state starts from zero again when they load.
+    painter_.reset();
     host_.reset();
     watch_->printer = recording_ ? &recording_->printer : nullptr;
     host_ = std::make_unique<Host>(setup_.gauges_dir);
@@ -173,10 +172,10 @@ void Session::start() {
         }
     }
     keys_.clear();
-    drawn_.clear();
-    redraw_ = true;
-    std::ostringstream ignored;
-    layout_ = render::layout_panel(renderer_, *host_, panel_, ignored);
+    // A new painter for the new host; what it draws is compared with what
+    // the page shows like any other frame's drawing.
+    painter_ = std::make_unique<render::PanelPainter>(renderer_, *host_, panel_);
+    paint();
 
     if (recording_) {
         for (Gauge* g : host_->gauges()) recording_->gauges.push_back(g->name());
@@ -271,13 +270,13 @@ Json Session::mouse(double x, double y, MouseAction action) {
     }
     if (action == MouseAction::Release) return released.value_or(answer(nullptr, std::nullopt, std::nullopt));
 
-    const auto hit = render::gauge_at(layout_, px, py);
+    const auto hit = render::gauge_at(painter_->layout(), px, py);
     if (!hit) return answer(nullptr, std::nullopt, std::nullopt);
     Gauge& g = *hit->gauge;
     const auto area = press_area(g, hit->at);
     if (!area) return answer(&g, std::nullopt, std::nullopt);
     const auto [index, kind] = *area;
-    const render::Placement& p = layout_.placements[hit->placement];
+    const render::Placement& p = painter_->layout().placements[hit->placement];
     switch (kind) {
         case MouseKind::Click:
             host_->mouse(g, MouseKind::Click, hit->at);
@@ -299,7 +298,7 @@ Json Session::mouse(double x, double y, MouseAction action) {
 
 Json Session::hover(double x, double y) {
     const int px = panel_coordinate(x, "x"), py = panel_coordinate(y, "y");
-    const auto hit = render::gauge_at(layout_, px, py);
+    const auto hit = render::gauge_at(painter_->layout(), px, py);
     if (!hit) return {{"gauge", nullptr}, {"cursor", "normal"}, {"tooltip", nullptr}};
     const char* cursor = "normal";
     Json tooltip;
@@ -369,39 +368,17 @@ std::string Session::trace() const {
     return r == nullptr ? std::string() : r->trace.str();
 }
 
-bool Session::states_changed() {
-    const std::vector<Gauge*> live = host_->gauges();
-    bool same = live.size() == drawn_.size();
-    for (std::size_t i = 0; same && i < live.size(); ++i) {
-        const auto& now = live[i]->elements();
-        const auto& was = drawn_[i].elements;
-        same = drawn_[i].gauge == live[i] && now.size() == was.size() &&
-               std::equal(now.begin(), now.end(), was.begin(), same_state);
+void Session::paint() {
+    std::ostream ignored(nullptr);  // the picture shows what is missing
+    const std::vector<Bounds>& drawn = painter_->paint(options_, ignored);
+    unsent_.insert(unsent_.end(), drawn.begin(), drawn.end());
+    // The painter draws within the windows; when they move, what lay
+    // between them may have changed too.
+    const render::PanelLayout& now = painter_->layout();
+    if (!same_frame(now, painted_frame_)) {
+        unsent_.push_back({0, 0, now.width, now.height});
+        painted_frame_ = frame_of(now);
     }
-    if (same) return false;
-    drawn_.clear();
-    for (Gauge* g : live) drawn_.push_back({g, g->elements()});
-    return true;
-}
-
-std::vector<Bounds> Session::regions() {
-    std::vector<Bounds> out;
-    for (const render::Placement& p : layout_.placements) {
-        Bounds r{p.x, p.y, p.shown_width(), p.shown_height()};
-        if (p.gauge != nullptr) {
-            const Bounds b = renderer_.bounds(*p.gauge);
-            const int x0 = p.x + int(std::floor(b.x * p.scale_x)), y0 = p.y + int(std::floor(b.y * p.scale_y));
-            const int x1 = p.x + int(std::ceil((b.x + b.width) * p.scale_x));
-            const int y1 = p.y + int(std::ceil((b.y + b.height) * p.scale_y));
-            r = {x0, y0, x1 - x0, y1 - y0};
-        }
-        // A gauge draws no further than its window.
-        const auto& w = layout_.windows[p.window];
-        const int x0 = std::max(r.x, 0), y0 = std::max(r.y, w.top);
-        const int x1 = std::min(r.x + r.width, w.width), y1 = std::min(r.y + r.height, w.top + w.height);
-        out.push_back({x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)});
-    }
-    return out;
 }
 
 Json Session::token_list(bool only_changed) {
@@ -423,22 +400,19 @@ Json Session::token_list(bool only_changed) {
 }
 
 std::optional<std::string> Session::changes() {
+    const bool lighting = sent_night_ != options_.night;
+    sent_night_ = options_.night;
+    paint();
     Json tiles = Json::array();
-    const bool lighting = drawn_night_ != options_.night;
-    if (states_changed() || lighting || redraw_ || picture_ == nullptr) {
-        redraw_ = false;
-        drawn_night_ = options_.night;
-        std::ostringstream ignored;
-        layout_ = render::layout_panel(renderer_, *host_, panel_, ignored);
-        Picture fresh(render::draw_panel(renderer_, *host_, panel_, options_, ignored));
-        const std::vector<Bounds> parts = regions();
-        for (const Bounds& r : finder_.changed(fresh.get(), parts)) {
+    if (!unsent_.empty() || !sent_any_) {
+        cairo_surface_t* picture = painter_->picture();
+        for (const Bounds& r : finder_.changed(picture, unsent_)) {
             if (r.empty()) continue;
             tiles.push_back({{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height},
-                             {"png", base64(png_of(fresh.get(), r))}});
+                             {"png", base64(render::png_bytes(picture, r))}});
         }
-        if (picture_ != nullptr) cairo_surface_destroy(picture_);
-        picture_ = fresh.release();
+        unsent_.clear();
+        sent_any_ = true;
     }
     Json tokens = token_list(true);
     if (tiles.empty() && keys_.empty() && tokens.empty() && !lighting) return std::nullopt;
@@ -449,14 +423,16 @@ std::optional<std::string> Session::changes() {
 }
 
 std::string Session::everything() {
-    if (picture_ == nullptr) changes();
-    const int w = cairo_image_surface_get_width(picture_), h = cairo_image_surface_get_height(picture_);
+    // The server publishes what changed just before, so this is the picture
+    // every stream stands at.
+    cairo_surface_t* picture = painter_->picture();
+    const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
     Json tokens = Json::array();
     for (const std::uint32_t t : tokens_) tokens.push_back({{"number", t}, {"value", number(host_->sim().get(t))}});
     const Json event = {{"frame", host_->frames_run()},
                         {"night", options_.night},
                         {"tiles", Json::array({{{"x", 0}, {"y", 0}, {"width", w}, {"height", h},
-                                                {"png", base64(png_of(picture_, {0, 0, w, h}))}}})},
+                                                {"png", base64(render::png_bytes(picture, {0, 0, w, h}))}}})},
                         {"keys", Json::array()},
                         {"tokens", std::move(tokens)}};
     return dump(event);
@@ -464,8 +440,9 @@ std::string Session::everything() {
 
 Json Session::panel_info() {
     Json gauges = Json::array();
-    for (std::size_t i = 0; i < layout_.placements.size(); ++i) {
-        const render::Placement& p = layout_.placements[i];
+    const render::PanelLayout& layout = painter_->layout();
+    for (std::size_t i = 0; i < layout.placements.size(); ++i) {
+        const render::Placement& p = layout.placements[i];
         gauges.push_back({{"index", i},
                           {"name", p.gauge ? p.gauge->name() : p.entry->module},
                           {"instance", p.gauge ? Json(p.gauge->instance()) : Json()},
@@ -476,8 +453,8 @@ Json Session::panel_info() {
                           {"height", p.shown_height()}});
     }
     return {{"panel", panel_.file.filename().string()},
-            {"width", layout_.width},
-            {"height", layout_.height},
+            {"width", layout.width},
+            {"height", layout.height},
             {"frame", host_->frames_run()},
             {"night", options_.night},
             {"recording", recording()},
@@ -486,9 +463,10 @@ Json Session::panel_info() {
 }
 
 std::string Session::snapshot_png() {
-    std::ostringstream ignored;
-    Picture picture(render::draw_panel(renderer_, *host_, panel_, options_, ignored));
-    return png_of(picture.get());
+    // What this paints is compared and sent with the next changes().
+    paint();
+    cairo_surface_t* picture = painter_->picture();
+    return render::png_bytes(picture, {0, 0, cairo_image_surface_get_width(picture), cairo_image_surface_get_height(picture)});
 }
 
 std::size_t Session::kill_all() {

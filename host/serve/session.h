@@ -65,6 +65,8 @@ public:
     // One frame: the held repeat area gets its event, then every gauge runs.
     void frame();
     long frame_number() const { return host_->frames_run(); }
+    // The host the panel runs in: tests draw it on their own to compare.
+    Host& host() { return *host_; }
 
     Json panel_info();
     // A pointer event at panel pixel (x, y). Throws RequestError.
@@ -90,13 +92,15 @@ public:
 
     // The stream's events, as JSON texts. changes(): what changed since the
     // last call (picture tiles, key events, token values), or nothing when
-    // nothing did; it draws only when some element's state or the lighting
-    // changed. everything(): the whole picture and every token, as of the
+    // nothing did; the painter draws again only where some element's state
+    // changed (everywhere when the lighting did), and only there are pixels
+    // compared. everything(): the whole picture and every token, as of the
     // last changes().
     std::optional<std::string> changes();
     std::string everything();
 
-    // The current picture, drawn afresh, as PNG bytes.
+    // The current picture, as PNG bytes: the same pixels as the renderer's
+    // picture of the panel drawn afresh.
     std::string snapshot_png();
 
     // PRE_KILL to every live gauge, newest first; how many there were.
@@ -106,19 +110,12 @@ private:
     struct Watch;
     struct Recording;
     struct Held;
-    struct GaugeState {
-        const Gauge* gauge;
-        std::vector<ElementState> elements;
-    };
-
     void start();
     void stop_recording();
-    void relayout();
     void add_frames(long n);
     void add_step(Json step);
-    bool states_changed();
+    void paint();
     Json token_list(bool only_changed);
-    std::vector<Bounds> regions();
 
     SessionOptions setup_;
     std::unique_ptr<Host> host_;
@@ -126,16 +123,16 @@ private:
     render::Renderer renderer_;
     render::Options options_;
     Panel panel_;
-    render::PanelLayout layout_;
+    std::unique_ptr<render::PanelPainter> painter_;  // draws for host_; made again with it
     std::unique_ptr<Held> held_;
     std::unique_ptr<Recording> recording_, last_;
 
-    // What the page was last sent.
-    cairo_surface_t* picture_ = nullptr;
+    // What the page was last sent, and where the painter drew since.
     ChangeFinder finder_;
-    std::vector<GaugeState> drawn_;
-    bool drawn_night_ = false;
-    bool redraw_ = true;
+    std::vector<Bounds> unsent_;
+    std::vector<int> painted_frame_;  // the picture's size and windows, as last painted
+    bool sent_any_ = false;
+    bool sent_night_ = false;
     std::set<std::uint32_t> tokens_;  // the tokens the gauges read
     std::map<std::uint32_t, double> sent_tokens_;
     std::vector<Json> keys_;  // key events since the last event
