@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/cruise.h"
 #include "bench/ratio.h"
 #include "host/render/panel.h"
 #include "host/serve/server.h"
@@ -21,17 +22,11 @@ namespace {
 
 const char* const kPanel = PANELS_DIR "/Torvane/panel.cfg";
 
-host::serve::SessionOptions cruise() {
-    return {GAUGES_DIR, kPanel, host::read_token_values(PANELS_DIR "/states/cruise.json")};
-}
+host::serve::SessionOptions cruise() { return {GAUGES_DIR, kPanel, bench::cruise_tokens()}; }
 
-// Every token of the cruise state that is not a switch (0 or 1), moved a
-// little each frame: airspeed, altitude, heading, engines, fuel, targets.
+// The cruise state moved a little, as the page's token edits would move it.
 void vary(host::serve::Session& session, const host::TokenValues& base, long i) {
-    const double k = 1 + 0.003 * double(i % 11);
-    for (const auto& [token, value] : base) {
-        if (value != 0 && value != 1) session.set_token(host::Json(token), host::Json(value * k));
-    }
+    bench::vary_cruise(session.host().sim(), base, i);
 }
 
 void BM_ServeFrameAllChanging(benchmark::State& state) {
