@@ -329,6 +329,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
     host::serve::Session session(panel.options());
     session.frame();
     const Json info = session.panel_info();
+    EXPECT_EQ(info["panel"], (panel.dir.path().filename() / "panel.cfg").generic_string()) << "named by its folder";
     ASSERT_EQ(info["gauges"].size(), 3u);
     EXPECT_EQ(info["gauges"][1]["name"], "Ulmira_ThrottlePanel");
     EXPECT_EQ(info["gauges"][1]["y"], kThrottleY);

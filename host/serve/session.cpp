@@ -452,7 +452,9 @@ Json Session::panel_info() {
                           {"width", p.shown_width()},
                           {"height", p.shown_height()}});
     }
-    return {{"panel", panel_.file.filename().string()},
+    // The aircraft's folder with the file: every aircraft's file is panel.cfg.
+    const std::filesystem::path folder = std::filesystem::absolute(panel_.file).parent_path().filename();
+    return {{"panel", (folder / panel_.file.filename()).generic_string()},
             {"width", layout.width},
             {"height", layout.height},
             {"frame", host_->frames_run()},
