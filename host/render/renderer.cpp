@@ -986,7 +986,7 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
     // group of its own, pushed here.
     const ModuleImages& imgs = images(gauge.module());
     const auto& chain = gauge.module().chain();
-    check(cr, "before " + gauge.name());
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, "before " + gauge.name());
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
@@ -998,14 +998,14 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
             cairo_pop_group_to_source(cr);
             cairo_paint(cr);
         }
-        check(cr, gauge.name() + " element " + std::to_string(i + 1));
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, gauge.name() + " element " + std::to_string(i + 1));
     }
 }
 
 void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options, const Bounds& group) {
     const ModuleImages& imgs = images(gauge.module());
     const auto& chain = gauge.module().chain();
-    check(cr, "before " + gauge.name());
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, "before " + gauge.name());
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
@@ -1016,7 +1016,7 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options, con
         }
         // Once in its error state the context draws nothing more: say which
         // element put it there rather than hand back a blank picture.
-        check(cr, gauge.name() + " element " + std::to_string(i + 1));
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, gauge.name() + " element " + std::to_string(i + 1));
     }
 }
 
@@ -1087,7 +1087,9 @@ void Renderer::draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, 
     } else {
         host::render::draw_element(cr, imgs, e, state);
     }
-    check(cr, gauge.name() + " element " + std::to_string(index + 1));
+    // The message is made only when it is needed: this runs for every
+    // element drawn.
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, gauge.name() + " element " + std::to_string(index + 1));
 }
 
 Bounds Renderer::element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device_matrix,

@@ -175,7 +175,14 @@ private:
 
     // By module file: a module unloaded and loaded again may come back at
     // another address, or another module at the same one.
-    std::map<std::filesystem::path, std::unique_ptr<ModuleImages>> images_;
+    // Keyed by the path's text: a path's own ordering walks its components,
+    // and this is looked up for every element drawn.
+    struct ByText {
+        bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const {
+            return a.native() < b.native();
+        }
+    };
+    std::map<std::filesystem::path, std::unique_ptr<ModuleImages>, ByText> images_;
 };
 
 // Throws HostError "cannot draw <drawing>: <Cairo's reason>" when the
