@@ -396,6 +396,15 @@ Bounds PanelPainter::composed_reach(const Placement& p, Drawn& d, const Bounds& 
     cairo_matrix_t own;
     cairo_matrix_init_identity(&own);
     d.own_box = renderer_.reach(*p.gauge, own, {x1, y1, x2 - x1, y2 - y1});
+    // No further than a picture of the gauge reaches (its overhang limited)
+    // and what its filter reaches, so that a part driven far off does not
+    // ask for a huge picture.
+    Bounds limit = renderer_.bounds(*p.gauge);
+    limit = {limit.x - 2, limit.y - 2, limit.width + 4, limit.height + 4};
+    const int l = std::max(d.own_box.x, limit.x), t = std::max(d.own_box.y, limit.y);
+    const int r = int(std::min<std::int64_t>(std::int64_t(d.own_box.x) + d.own_box.width, std::int64_t(limit.x) + limit.width));
+    const int b = int(std::min<std::int64_t>(std::int64_t(d.own_box.y) + d.own_box.height, std::int64_t(limit.y) + limit.height));
+    d.own_box = r > l && b > t ? Bounds{l, t, r - l, b - t} : Bounds{};
     if (d.own_box.empty()) return {};
     // Its picture scaled into the panel, a pixel wider all round for the
     // filter; cut to the window.
@@ -404,9 +413,9 @@ Bounds PanelPainter::composed_reach(const Placement& p, Drawn& d, const Bounds& 
     const double right = std::ceil(p.x + (double(d.own_box.x) + d.own_box.width) * p.scale_x) + 1;
     const double bottom = std::ceil(p.y + (double(d.own_box.y) + d.own_box.height) * p.scale_y) + 1;
     const double wl = window.x, wt = window.y, wr = double(window.x) + window.width, wb = double(window.y) + window.height;
-    const double l = std::max(left, wl), t = std::max(top, wt), r = std::min(right, wr), b = std::min(bottom, wb);
-    if (r <= l || b <= t) return {};
-    return {int(l), int(t), int(r - l), int(b - t)};
+    const double cl = std::max(left, wl), ct = std::max(top, wt), cr = std::min(right, wr), cb = std::min(bottom, wb);
+    if (cr <= cl || cb <= ct) return {};
+    return {int(cl), int(ct), int(cr - cl), int(cb - ct)};
 }
 
 void PanelPainter::draw_own(const Placement& p, Drawn& d, const Options& options) {
@@ -517,7 +526,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                     const int y2 = int(std::min<std::int64_t>(std::int64_t(p.y) + p.size.height, window.y + window.height));
                     if (x2 > x1 && y2 > y1) d.reach[0] = {x1, y1, x2 - x1, y2 - y1};
                 }
-            } else if (p.scale_x != 1 || p.scale_y != 1) {
+            } else if ((p.scale_x != 1 || p.scale_y != 1) && p.scale_x <= 1 && p.scale_y <= 1) {
+                // Shrunk only: a gauge shown larger is drawn at that size,
+                // so that its text and edges stay sharp.
                 d.composed = true;
                 d.own_stale = true;
                 d.states = p.gauge->elements();
