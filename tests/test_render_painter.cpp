@@ -331,4 +331,51 @@ TEST(PanelPainter, RedrawsOnlyTheGaugesWhereSomethingChanged) {
     EXPECT_EQ(painter.drawn(), 3u);
 }
 
+// A gauge shown larger than its size is drawn at that size, so that its text
+// and edges stay sharp (a shrunk one is drawn at its own size and shrunk in
+// one pass): its picture is the gauge drawn straight through the enlarging
+// matrix onto the window's ground, day and night, and the painter's later
+// paints equal the picture drawn afresh.
+TEST(PanelPainter, AGaugeShownLargerIsDrawnAtThatSize) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=900,500\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 20, 10, 800, 460\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host.sim().set(PANEL_POWER, 1);
+    host.sim().set(FIXTURE_AIRSPEED, 37.25);
+    host.sim().set(FIXTURE_TAPE, 12.5);
+    host.frame();
+    host::render::Renderer renderer;
+    const host::render::Size own = renderer.size(*host.find("Test_Frame"));
+    ASSERT_LT(own.width, 800) << "the fixture is shown larger than its size";
+    ASSERT_LT(own.height, 460);
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        cairo_surface_t* drawn = host::render::draw_panel(renderer, host, panel, {night}, notices);
+        cairo_surface_t* straight = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 900, 500);
+        cairo_t* cr = cairo_create(straight);
+        const double k = night ? host::render::kNightIntensity : 1.0;
+        cairo_set_source_rgb(cr, k * 10 / 255.0, k * 20 / 255.0, k * 30 / 255.0);
+        cairo_paint(cr);
+        cairo_translate(cr, 20, 10);
+        cairo_scale(cr, 800.0 / own.width, 460.0 / own.height);
+        renderer.draw(cr, *host.find("Test_Frame"), {night}, {0, 0, 900, 500});
+        cairo_destroy(cr);
+        EXPECT_EQ(difference(pixels_of(drawn), pixels_of(straight)), "");
+        cairo_surface_destroy(drawn);
+        cairo_surface_destroy(straight);
+    }
+    paint_along(dir.path() / "panel.cfg", dir.path(),
+                {{"the needle and tape moving",
+                  [](host::Host& h, int frame) {
+                      h.sim().set(PANEL_POWER, 1);
+                      h.sim().set(FIXTURE_AIRSPEED, 20 + frame * 13.5);
+                      h.sim().set(FIXTURE_TAPE, 5 + frame * 7.25);
+                  }},
+                 {"at night", [](host::Host& h, int frame) { h.sim().set(FIXTURE_AIRSPEED, 60 - frame * 9.5); }, true}});
+}
+
 }  // namespace

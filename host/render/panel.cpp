@@ -365,7 +365,11 @@ void PanelPainter::draw_kept(const Placement& p, Drawn& d, std::size_t e, const 
         const cairo_matrix_t m = to_panel(p);
         cairo_set_matrix(cr, &m);
         try {
-            renderer_.draw_element(cr, *p.gauge, e, options, group);
+            if (d.composed) {
+                compose(cr, p, d, options);
+            } else {
+                renderer_.draw_element(cr, *p.gauge, e, options, group);
+            }
         } catch (...) {
             cairo_destroy(cr);
             throw;
@@ -379,6 +383,75 @@ void PanelPainter::draw_kept(const Placement& p, Drawn& d, std::size_t e, const 
     cairo_set_source_surface(cr_, d.pictures[e].get(), 0, 0);
     cairo_paint(cr_);
     cairo_restore(cr_);
+}
+
+Bounds PanelPainter::composed_reach(const Placement& p, Drawn& d, const Bounds& window) {
+    // The window taken back to the gauge's own pixels (a little wider):
+    // nothing of the gauge beyond it shows.
+    const auto back = [](int from, int panel_at, double scale) { return (double(from) - panel_at) / scale; };
+    const int x1 = int(std::floor(back(window.x, p.x, p.scale_x))) - 2;
+    const int y1 = int(std::floor(back(window.y, p.y, p.scale_y))) - 2;
+    const int x2 = int(std::ceil(back(window.x + window.width, p.x, p.scale_x))) + 2;
+    const int y2 = int(std::ceil(back(window.y + window.height, p.y, p.scale_y))) + 2;
+    cairo_matrix_t own;
+    cairo_matrix_init_identity(&own);
+    d.own_box = renderer_.reach(*p.gauge, own, {x1, y1, x2 - x1, y2 - y1});
+    // No further than a picture of the gauge reaches (its overhang limited)
+    // and what its filter reaches, so that a part driven far off does not
+    // ask for a huge picture.
+    Bounds limit = renderer_.bounds(*p.gauge);
+    limit = {limit.x - 2, limit.y - 2, limit.width + 4, limit.height + 4};
+    const int l = std::max(d.own_box.x, limit.x), t = std::max(d.own_box.y, limit.y);
+    const int r = int(std::min<std::int64_t>(std::int64_t(d.own_box.x) + d.own_box.width, std::int64_t(limit.x) + limit.width));
+    const int b = int(std::min<std::int64_t>(std::int64_t(d.own_box.y) + d.own_box.height, std::int64_t(limit.y) + limit.height));
+    d.own_box = r > l && b > t ? Bounds{l, t, r - l, b - t} : Bounds{};
+    if (d.own_box.empty()) return {};
+    // Its picture scaled into the panel, a pixel wider all round for the
+    // filter; cut to the window.
+    const double left = std::floor(p.x + d.own_box.x * p.scale_x) - 1;
+    const double top = std::floor(p.y + d.own_box.y * p.scale_y) - 1;
+    const double right = std::ceil(p.x + (double(d.own_box.x) + d.own_box.width) * p.scale_x) + 1;
+    const double bottom = std::ceil(p.y + (double(d.own_box.y) + d.own_box.height) * p.scale_y) + 1;
+    const double wl = window.x, wt = window.y, wr = double(window.x) + window.width, wb = double(window.y) + window.height;
+    const double cl = std::max(left, wl), ct = std::max(top, wt), cr = std::min(right, wr), cb = std::min(bottom, wb);
+    if (cr <= cl || cb <= ct) return {};
+    return {int(cl), int(ct), int(cr - cl), int(cb - ct)};
+}
+
+void PanelPainter::draw_own(const Placement& p, Drawn& d, const Options& options) {
+    if (d.own && !d.own_stale) return;
+    const Bounds& box = d.own_box;
+    double ox = 0, oy = 0;
+    if (d.own) cairo_surface_get_device_offset(d.own.get(), &ox, &oy);
+    if (!d.own || cairo_image_surface_get_width(d.own.get()) != box.width ||
+        cairo_image_surface_get_height(d.own.get()) != box.height || ox != -box.x || oy != -box.y) {
+        d.own.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height));
+        if (cairo_surface_status(d.own.get()) != CAIRO_STATUS_SUCCESS) {
+            d.own.reset();
+            throw HostError("cannot make a picture of " + p.gauge->name());
+        }
+        cairo_surface_set_device_offset(d.own.get(), -box.x, -box.y);
+    }
+    cairo_t* cr = cairo_create(d.own.get());
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    try {
+        renderer_.draw(cr, *p.gauge, options, box);
+    } catch (...) {
+        cairo_destroy(cr);
+        throw;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(d.own.get());
+    d.own_stale = false;
+}
+
+void PanelPainter::compose(cairo_t* cr, const Placement& p, Drawn& d, const Options& options) {
+    if (d.own_box.empty()) return;
+    draw_own(p, d, options);
+    cairo_set_source_surface(cr, d.own.get(), 0, 0);
+    cairo_paint(cr);
 }
 
 const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostream& notices) {
@@ -398,6 +471,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
     if (afresh) {
         for (Drawn& d : drawn_states_) {
             for (Surface& s : d.pictures) s.reset();  // drawn in other lighting
+            d.own_stale = true;
         }
         compose_ground(options);
         cairo_save(cr_);
@@ -452,6 +526,18 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                     const int y2 = int(std::min<std::int64_t>(std::int64_t(p.y) + p.size.height, window.y + window.height));
                     if (x2 > x1 && y2 > y1) d.reach[0] = {x1, y1, x2 - x1, y2 - y1};
                 }
+            } else if ((p.scale_x != 1 || p.scale_y != 1) && p.scale_x <= 1 && p.scale_y <= 1) {
+                // Shrunk only: a gauge shown larger is drawn at that size,
+                // so that its text and edges stay sharp.
+                d.composed = true;
+                d.own_stale = true;
+                d.states = p.gauge->elements();
+                d.reach.assign(1, {});
+                if (p.size.width > 0 && p.size.height > 0) d.reach[0] = composed_reach(p, d, window);
+                d.whole.assign(1, 0);
+                d.kept.assign(1, 1);  // scaled: drawn whole, or from its picture where cut
+                d.pictures.clear();
+                d.pictures.resize(1);
             } else {
                 const std::size_t count = p.gauge->elements().size();
                 d.states = p.gauge->elements();
@@ -471,6 +557,19 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         }
         if (p.gauge == nullptr || p.size.width <= 0 || p.size.height <= 0) continue;
         const auto& now = p.gauge->elements();
+        if (d.composed) {
+            bool same = d.states.size() == now.size();
+            for (std::size_t e = 0; same && e < now.size(); ++e) same = same_state(d.states[e], now[e]);
+            if (same) continue;
+            ++changed_gauges_;
+            add(p.window, d.reach[0]);
+            d.states = now;
+            d.reach[0] = composed_reach(p, d, window);
+            d.pictures[0].reset();
+            d.own_stale = true;
+            add(p.window, d.reach[0]);
+            continue;
+        }
         const cairo_matrix_t m = to_panel(p);
         bool changed = false;
         for (std::size_t e = 0; e < now.size(); ++e) {
@@ -549,7 +648,11 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                             cairo_save(cr_);
                             clip_to(cr_, d.reach[e]);
                             try {
-                                renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                                if (d.composed) {
+                                    compose(cr_, p, d, options);
+                                } else {
+                                    renderer_.draw_element(cr_, *p.gauge, e, options, group);
+                                }
                             } catch (...) {
                                 cairo_restore(cr_);
                                 throw;

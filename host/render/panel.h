@@ -115,6 +115,15 @@ private:
         std::vector<char> kept;         // drawn whole, or from its picture where cut
         std::vector<Surface> pictures;  // of the kept elements, made when first cut
         bool valid = false;
+        // A gauge shown scaled is drawn at its own size into `own` (its
+        // pixels from `own_box`, in gauge pixels), then put into the panel
+        // scaled as one element that reaches where its picture does: drawn
+        // unscaled, every bitmap stays on whole pixels and Cairo's fast
+        // paths draw it, and the scaling is one pass over its pixels.
+        bool composed = false;
+        bool own_stale = true;  // its states or the lighting changed since `own` was drawn
+        Bounds own_box;
+        Surface own;
     };
     bool live_set_changed();
     void make_layout(std::ostream& notices);
@@ -123,6 +132,12 @@ private:
     // Draws element `e` of placement `p` where the context's clip lets it
     // (the context's matrix placing the gauge).
     void draw_kept(const Placement& p, Drawn& d, std::size_t e, const Options& options, const Bounds& group);
+    // For a composed placement: where its picture reaches in the panel,
+    // bringing `own` up to the gauge's states first; and drawing it, the
+    // context's matrix placing the gauge.
+    Bounds composed_reach(const Placement& p, Drawn& d, const Bounds& window);
+    void draw_own(const Placement& p, Drawn& d, const Options& options);
+    void compose(cairo_t* cr, const Placement& p, Drawn& d, const Options& options);
 
     Renderer& renderer_;
     Host& host_;

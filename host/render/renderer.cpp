@@ -822,8 +822,10 @@ Size Renderer::size(const Gauge& gauge) {
 }
 
 Renderer::~Renderer() {
-    if (scratch_cr_ != nullptr) cairo_destroy(scratch_cr_);
-    if (scratch_ != nullptr) cairo_surface_destroy(scratch_);
+    for (Scratch& s : scratches_) {
+        cairo_destroy(s.cr);
+        cairo_surface_destroy(s.surface);
+    }
 }
 
 namespace {
@@ -986,7 +988,7 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
     // group of its own, pushed here.
     const ModuleImages& imgs = images(gauge.module());
     const auto& chain = gauge.module().chain();
-    check(cr, "before " + gauge.name());
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, "before " + gauge.name());
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
@@ -998,14 +1000,14 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options) {
             cairo_pop_group_to_source(cr);
             cairo_paint(cr);
         }
-        check(cr, gauge.name() + " element " + std::to_string(i + 1));
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, gauge.name() + " element " + std::to_string(i + 1));
     }
 }
 
 void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options, const Bounds& group) {
     const ModuleImages& imgs = images(gauge.module());
     const auto& chain = gauge.module().chain();
-    check(cr, "before " + gauge.name());
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, "before " + gauge.name());
     for (std::size_t i = 0; i < chain.size(); ++i) {
         const ElementState& state = gauge.element(i);
         if (state.hidden()) continue;
@@ -1016,7 +1018,7 @@ void Renderer::draw(cairo_t* cr, const Gauge& gauge, const Options& options, con
         }
         // Once in its error state the context draws nothing more: say which
         // element put it there rather than hand back a blank picture.
-        check(cr, gauge.name() + " element " + std::to_string(i + 1));
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, gauge.name() + " element " + std::to_string(i + 1));
     }
 }
 
@@ -1044,17 +1046,27 @@ void Renderer::draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMEN
     const Bounds reach = to_device(host::render::element_reach(images, e, state, m), m, group);
     if (reach.empty()) return;
 
-    if (scratch_ == nullptr || scratch_group_.x != group.x || scratch_group_.y != group.y ||
-        scratch_group_.width != group.width || scratch_group_.height != group.height) {
-        if (scratch_cr_ != nullptr) cairo_destroy(scratch_cr_);
-        if (scratch_ != nullptr) cairo_surface_destroy(scratch_);
-        scratch_cr_ = nullptr;
-        scratch_ = new_surface(CAIRO_FORMAT_ARGB32, group.width, group.height);
-        cairo_surface_set_device_offset(scratch_, -group.x, -group.y);
-        scratch_cr_ = cairo_create(scratch_);
-        scratch_group_ = group;
+    const auto same = [&](const Scratch& s) {
+        return s.group.x == group.x && s.group.y == group.y && s.group.width == group.width &&
+               s.group.height == group.height;
+    };
+    auto found = std::find_if(scratches_.begin(), scratches_.end(), same);
+    if (found == scratches_.end()) {
+        if (scratches_.size() == kScratches) {  // the least recently used goes
+            cairo_destroy(scratches_.front().cr);
+            cairo_surface_destroy(scratches_.front().surface);
+            scratches_.erase(scratches_.begin());
+        }
+        scratches_.reserve(kScratches);  // nothing throws once the picture is made
+        Scratch made{group, new_surface(CAIRO_FORMAT_ARGB32, group.width, group.height), nullptr};
+        cairo_surface_set_device_offset(made.surface, -group.x, -group.y);
+        made.cr = cairo_create(made.surface);
+        scratches_.push_back(made);
+        found = scratches_.end() - 1;
     }
-    cairo_t* g = scratch_cr_;
+    std::rotate(found, found + 1, scratches_.end());  // the last used last
+    const Scratch& scratch = scratches_.back();
+    cairo_t* g = scratch.cr;
     cairo_reset_clip(g);
     cairo_identity_matrix(g);
     cairo_rectangle(g, reach.x, reach.y, reach.width, reach.height);
@@ -1071,7 +1083,7 @@ void Renderer::draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMEN
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, reach.x, reach.y, reach.width, reach.height);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, scratch_, 0, 0);
+    cairo_set_source_surface(cr, scratch.surface, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
 }
@@ -1087,7 +1099,9 @@ void Renderer::draw_element(cairo_t* cr, const Gauge& gauge, std::size_t index, 
     } else {
         host::render::draw_element(cr, imgs, e, state);
     }
-    check(cr, gauge.name() + " element " + std::to_string(index + 1));
+    // The message is made only when it is needed: this runs for every
+    // element drawn.
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) check(cr, gauge.name() + " element " + std::to_string(index + 1));
 }
 
 Bounds Renderer::element_reach(const Gauge& gauge, std::size_t index, const cairo_matrix_t& to_device_matrix,

@@ -167,15 +167,27 @@ private:
     void draw_dimmed(cairo_t* cr, const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state,
                      const Bounds& group);
 
-    // A picture covering `group`, for the dimmed elements: made once for a
-    // group's place and size.
-    cairo_surface_t* scratch_ = nullptr;
-    cairo_t* scratch_cr_ = nullptr;
-    Bounds scratch_group_;
+    // Pictures covering a group, for the dimmed elements: made once for a
+    // group's place and size. A few are kept, since a panel draws into its
+    // windows and into the own-size pictures of gauges shown scaled in turn.
+    struct Scratch {
+        Bounds group;
+        cairo_surface_t* surface = nullptr;
+        cairo_t* cr = nullptr;
+    };
+    static constexpr std::size_t kScratches = 8;
+    std::vector<Scratch> scratches_;  // the last used last
 
     // By module file: a module unloaded and loaded again may come back at
     // another address, or another module at the same one.
-    std::map<std::filesystem::path, std::unique_ptr<ModuleImages>> images_;
+    // Keyed by the path's text: a path's own ordering walks its components,
+    // and this is looked up for every element drawn.
+    struct ByText {
+        bool operator()(const std::filesystem::path& a, const std::filesystem::path& b) const {
+            return a.native() < b.native();
+        }
+    };
+    std::map<std::filesystem::path, std::unique_ptr<ModuleImages>, ByText> images_;
 };
 
 // Throws HostError "cannot draw <drawing>: <Cairo's reason>" when the
