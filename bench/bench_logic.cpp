@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/plain_copy.h"
 #include "bench/ratio.h"
 #include "frame/tokens.h"
 #include "host/host.h"
@@ -187,16 +188,7 @@ void BM_LogicFrameAll(benchmark::State& state) { logic_frames(state, built_gauge
 void BM_TracedFrameAll(benchmark::State& state) { logic_frames(state, built_gauges(), true); }
 
 // A plain copy of as many 32-bit pixels as the Torvane panel picture holds.
-void BM_PlainCopyPanelPixels(benchmark::State& state) {
-    const std::size_t bytes = kPanelWidth * kPanelHeight * 4;
-    std::vector<unsigned char> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["pixels"] = double(bytes / 4);
-}
+void BM_PlainCopyPanelPixels(benchmark::State& state) { bench::plain_copy(state, kPanelWidth * kPanelHeight); }
 
 }  // namespace
 

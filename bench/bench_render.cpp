@@ -13,6 +13,7 @@
 #include "host/render/panel.h"
 #include "host/render/renderer.h"
 #include "bench/cruise.h"
+#include "bench/plain_copy.h"
 #include "bench/ratio.h"
 
 namespace {
@@ -162,14 +163,7 @@ BENCHMARK(BM_WritePngCairo)->Unit(benchmark::kMillisecond);
 // A plain copy of as many 32-bit pixels as the panel picture holds.
 void BM_PlainCopyPanelPixels(benchmark::State& state) {
     const host::Panel panel = host::read_panel(kPanel);
-    const std::size_t bytes = std::size_t(panel.windows.at(0).width) * panel.windows.at(0).height * 4;
-    std::vector<unsigned char> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["pixels"] = double(bytes / 4);
+    bench::plain_copy(state, std::size_t(panel.windows.at(0).width) * panel.windows.at(0).height);
 }
 BENCHMARK(BM_PlainCopyPanelPixels)->Unit(benchmark::kMillisecond);
 
