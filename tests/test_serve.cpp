@@ -712,6 +712,25 @@ TEST(ServeHttp, FloodsInOneFrameGet429) {
     }
 }
 
+// A port another server holds is an error, not a port shared with it (the
+// requests would go to either at random).
+TEST(ServeHttp, APortInUseIsRefused) {
+    TestPanel panel;
+    host::serve::Server first({panel.options(), 0});
+    const int port = first.start();
+    host::serve::Server second({panel.options(), port});
+    try {
+        second.start();
+        ADD_FAILURE() << "a second server listens on port " << port;
+    } catch (const host::HostError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("cannot listen on 127.0.0.1:" + std::to_string(port)));
+    }
+    httplib::Client client("127.0.0.1", port);
+    const auto info = client.Get("/api/panel");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->status, 200) << "the first still serves";
+}
+
 // `panelhost serve` as a process: it prints where it serves, and SIGINT or
 // SIGTERM stop it cleanly, its gauges killed and its port free again.
 TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {

@@ -393,6 +393,13 @@ void Server::run_frames() {
 
 int Server::start() {
     const char* address = "127.0.0.1";
+    // Address reuse for a quick restart, but not the library's default port
+    // sharing: a second server on a taken port must fail, not split the
+    // requests with the first.
+    http_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     port_ = options_.port == 0 ? http_->bind_to_any_port(address) : (http_->bind_to_port(address, options_.port) ? options_.port : -1);
     if (port_ <= 0) {
         throw HostError("cannot listen on " + std::string(address) + ":" + std::to_string(options_.port) +
