@@ -198,10 +198,6 @@ void clip_to(cairo_t* cr, const Bounds& r) {
     cairo_set_matrix(cr, &m);
 }
 
-// Paints an element stays the same before it goes into the ground: one
-// that changes every few frames would make the ground composed again as often.
-constexpr unsigned kQuiet = 3;
-
 Bounds window_bounds(const PanelLayout& layout, std::size_t window) {
     const PanelLayout::Window& w = layout.windows[window];
     return {0, w.top, w.width, w.height};
@@ -458,83 +454,6 @@ void PanelPainter::compose(cairo_t* cr, const Placement& p, Drawn& d, const Opti
     cairo_paint(cr);
 }
 
-bool PanelPainter::settle_baked() {
-    // A baked element lies in the ground under everything drawn again, so
-    // nothing before it that is drawn again may reach where it does:
-    // drawing them in another order then leaves the same pixels.
-    bool reground = false;
-    for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
-        cairo_region_t* unbaked = cairo_region_create();  // where elements drawn again reach
-        for (std::size_t k = 0; k < layout_.placements.size(); ++k) {
-            const Placement& p = layout_.placements[k];
-            Drawn& d = drawn_states_[k];
-            if (p.window != i || p.size.width <= 0 || p.size.height <= 0) continue;
-            for (std::size_t e = 0; e < d.reach.size(); ++e) {
-                const Bounds& b = d.reach[e];
-                const cairo_rectangle_int_t r{b.x, b.y, b.width, b.height};
-                const bool under = !b.empty() && cairo_region_contains_rectangle(unbaked, &r) != CAIRO_REGION_OVERLAP_OUT;
-                if (e < d.baked && under) {
-                    d.baked = e;
-                    reground = true;
-                } else if (e == d.baked && !under && d.quiet[e] >= kQuiet && p.gauge != nullptr && !d.kept[e]) {
-                    d.baked = e + 1;
-                    reground = true;
-                }
-                if (e >= d.baked && !b.empty()) cairo_region_union_rectangle(unbaked, &r);
-            }
-        }
-        cairo_region_destroy(unbaked);
-    }
-    return reground;
-}
-
-void PanelPainter::bake(const Options& options) {
-    cairo_t* cr = cairo_create(ground_);
-    try {
-        for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
-            const Bounds group = window_bounds(layout_, i);
-            for (std::size_t k = 0; k < layout_.placements.size(); ++k) {
-                const Placement& p = layout_.placements[k];
-                Drawn& d = drawn_states_[k];
-                if (p.window != i || p.size.width <= 0 || p.size.height <= 0 || d.baked == 0) continue;
-                // As a fresh picture draws it: cut by the window, an element
-                // drawn whole by its own rectangle.
-                cairo_save(cr);
-                clip_to(cr, group);
-                cairo_translate(cr, p.x, p.y);
-                if (p.gauge == nullptr) {
-                    if (!d.reach[0].empty()) {
-                        clip_to(cr, d.reach[0]);
-                        draw_placeholder(cr, p.entry->module, p.size.width, p.size.height, options);
-                    }
-                } else {
-                    cairo_scale(cr, p.scale_x, p.scale_y);
-                    for (std::size_t e = 0; e < d.baked; ++e) {
-                        if (d.reach[e].empty()) continue;
-                        if (d.kept[e]) clip_to(cr, d.reach[e]);
-                        if (d.composed) {
-                            compose(cr, p, d, options);
-                        } else {
-                            renderer_.draw_element(cr, *p.gauge, e, options, group);
-                        }
-                        if (d.kept[e]) clip_to(cr, group);
-                    }
-                }
-                cairo_restore(cr);
-            }
-        }
-    } catch (...) {
-        cairo_destroy(cr);
-        throw;
-    }
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        throw HostError("cannot draw " + panel_.file.string() + ": " + cairo_status_to_string(status));
-    }
-    cairo_surface_flush(ground_);
-}
-
 const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostream& notices) {
     changed_.clear();
     drawn_ = 0;
@@ -554,6 +473,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             for (Surface& s : d.pictures) s.reset();  // drawn in other lighting
             d.own_stale = true;
         }
+        compose_ground(options);
         cairo_save(cr_);
         cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr_);
@@ -632,12 +552,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                     d.kept[e] = renderer_.drawn_whole(*p.gauge, e, m);
                 }
             }
-            d.baked = 0;
-            d.quiet.assign(d.reach.size(), 0);
             d.valid = true;
             continue;
         }
-        for (unsigned& q : d.quiet) q = std::min(q + 1, kQuiet);
         if (p.gauge == nullptr || p.size.width <= 0 || p.size.height <= 0) continue;
         const auto& now = p.gauge->elements();
         if (d.composed) {
@@ -645,8 +562,6 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             for (std::size_t e = 0; same && e < now.size(); ++e) same = same_state(d.states[e], now[e]);
             if (same) continue;
             ++changed_gauges_;
-            d.quiet[0] = 0;
-            d.baked = 0;
             add(p.window, d.reach[0]);
             d.states = now;
             d.reach[0] = composed_reach(p, d, window);
@@ -660,8 +575,6 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         for (std::size_t e = 0; e < now.size(); ++e) {
             if (same_state(d.states[e], now[e])) continue;
             changed = true;
-            d.quiet[e] = 0;
-            d.baked = std::min(d.baked, e);
             add(p.window, d.reach[e]);
             d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
             d.kept[e] = renderer_.drawn_whole(*p.gauge, e, m);
@@ -672,16 +585,6 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         if (changed) ++changed_gauges_;
     }
     if (afresh) changed_gauges_ = n;
-    const bool reground = settle_baked();
-    if (afresh || reground) {
-        try {
-            compose_ground(options);
-            bake(options);
-        } catch (...) {
-            painted_.reset();  // the ground half made: all of it next time
-            throw;
-        }
-    }
     // A placeholder (strokes and text) is drawn whole wherever any of it is
     // drawn again, and what lies under and over it with it. A gauge's
     // element Cairo draws differently when cut is drawn whole where all of
@@ -691,7 +594,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         for (std::size_t k = 0; k < n; ++k) {
             const Drawn& d = drawn_states_[k];
             const std::size_t window = layout_.placements[k].window;
-            for (std::size_t e = d.baked; e < d.reach.size(); ++e) {
+            for (std::size_t e = 0; e < d.reach.size(); ++e) {
                 if (!d.whole[e] || overlap(window, d.reach[e]) != CAIRO_REGION_OVERLAP_PART) continue;
                 add(window, d.reach[e]);
                 grew = true;
@@ -723,7 +626,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             cairo_save(cr_);
             cairo_translate(cr_, p.x, p.y);
             if (p.gauge == nullptr) {
-                if (d.baked == 0 && overlap(i, d.reach[0]) != CAIRO_REGION_OVERLAP_OUT) {
+                if (overlap(i, d.reach[0]) != CAIRO_REGION_OVERLAP_OUT) {
                     any = true;
                     clip_to(cr_, d.reach[0]);
                     draw_placeholder(cr_, p.entry->module, p.size.width, p.size.height, options);
@@ -731,7 +634,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             } else {
                 cairo_scale(cr_, p.scale_x, p.scale_y);
                 try {
-                    for (std::size_t e = d.baked; e < d.reach.size(); ++e) {
+                    for (std::size_t e = 0; e < d.reach.size(); ++e) {
                         if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
                         any = true;
                         if (!d.kept[e]) {

@@ -120,11 +120,6 @@ private:
         // scaled as one element that reaches where its picture does: drawn
         // unscaled, every bitmap stays on whole pixels and Cairo's fast
         // paths draw it, and the scaling is one pass over its pixels.
-        // Its first `baked` elements are in the ground (drawn there in
-        // order, not drawn again); `quiet` counts, by element, the paints
-        // since it last changed.
-        std::size_t baked = 0;
-        std::vector<unsigned> quiet;
         bool composed = false;
         bool own_stale = true;  // its states or the lighting changed since `own` was drawn
         Bounds own_box;
@@ -143,13 +138,6 @@ private:
     Bounds composed_reach(const Placement& p, Drawn& d, const Bounds& window);
     void draw_own(const Placement& p, Drawn& d, const Options& options);
     void compose(cairo_t* cr, const Placement& p, Drawn& d, const Options& options);
-    // Moves into the ground the elements still long enough that nothing
-    // drawn again lies under them, and takes out those that changed or that
-    // something drawn again now reaches under; true when the ground must be
-    // composed again.
-    bool settle_baked();
-    // Draws the baked elements onto the ground, as a fresh picture draws them.
-    void bake(const Options& options);
 
     Renderer& renderer_;
     Host& host_;
