@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <ostream>
 #include <streambuf>
@@ -157,13 +158,24 @@ private:
     char buffer_[1 << 16];
 };
 
-// One logic frame of the named gauges in one host; `traced` prints the trace.
-void logic_frames(benchmark::State& state, const std::vector<std::string>& names, bool traced) {
+enum class Trace {
+    None,
+    Kept,  // into memory: the trace's own cost
+    File,  // as `panelhost run` prints it: lines held and written to a file (/dev/null)
+};
+
+// One logic frame of the named gauges in one host, traced or not.
+void logic_frames(benchmark::State& state, const std::vector<std::string>& names, Trace trace = Trace::None) {
     host::Host host(GAUGES_DIR);
     Sink sink;
-    std::ostream out(&sink);
-    host::TracePrinter printer(out);
-    if (traced) host.set_observer(&printer);
+    std::ofstream file;
+    if (trace == Trace::File) {
+        file.open("/dev/null", std::ios::binary);
+        if (!file) state.SkipWithError("cannot open /dev/null");
+    }
+    std::ostream out(trace == Trace::File ? static_cast<std::streambuf*>(file.rdbuf()) : &sink);
+    host::TracePrinter printer(out, trace == Trace::File ? host::kTraceHold : 0);
+    if (trace != Trace::None) host.set_observer(&printer);
     host.load(names);
     set_cruise(host);
     for (int i = 0; i < 64; ++i) {  // first draws done, every readout seen once
@@ -181,11 +193,20 @@ void logic_frames(benchmark::State& state, const std::vector<std::string>& names
     host.set_observer(nullptr);
 }
 
-void BM_LogicFrame(benchmark::State& state, const std::string& name) { logic_frames(state, {name}, false); }
+void BM_LogicFrame(benchmark::State& state, const std::string& name) { logic_frames(state, {name}); }
 
-void BM_LogicFrameAll(benchmark::State& state) { logic_frames(state, built_gauges(), false); }
+void BM_LogicFrameAll(benchmark::State& state) { logic_frames(state, built_gauges()); }
 
-void BM_TracedFrameAll(benchmark::State& state) { logic_frames(state, built_gauges(), true); }
+void BM_TracedFrameAll(benchmark::State& state) { logic_frames(state, built_gauges(), Trace::Kept); }
+
+// The Torvane and Mirelda gauges with the most to trace (readouts, needles,
+// lamps), traced whole as a user's run traces them.
+const std::vector<std::string> kSix = {"Mirelda_Annunciator", "Torvane_Airspeed", "Torvane_Altimeter",
+                                       "Torvane_Autopilot",   "Torvane_EICAS",    "Torvane_MiniEICAS"};
+
+void BM_LogicFrameSix(benchmark::State& state) { logic_frames(state, kSix); }
+
+void BM_RunTracedFrameSix(benchmark::State& state) { logic_frames(state, kSix, Trace::File); }
 
 // A plain copy of as many 32-bit pixels as the Torvane panel picture holds.
 void BM_PlainCopyPanelPixels(benchmark::State& state) { bench::plain_copy(state, kPanelWidth * kPanelHeight); }
@@ -203,9 +224,13 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("BM_LogicFrameAll", BM_LogicFrameAll)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_TracedFrameAll", BM_TracedFrameAll)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_LogicFrameSix", BM_LogicFrameSix)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_RunTracedFrameSix", BM_RunTracedFrameSix)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_PlainCopyPanelPixels", BM_PlainCopyPanelPixels)->Unit(benchmark::kMicrosecond);
     ratios.push_back({"logic frame of all " + std::to_string(gauges.size()) + " gauges / plain copy of the panel's pixels",
                       "BM_LogicFrameAll", "BM_PlainCopyPanelPixels"});
     ratios.push_back({"traced frame / untraced frame, all gauges", "BM_TracedFrameAll", "BM_LogicFrameAll"});
+    ratios.push_back({"traced frame written to a file / untraced frame, six Torvane and Mirelda gauges",
+                      "BM_RunTracedFrameSix", "BM_LogicFrameSix"});
     return bench::run(argc, argv, std::move(ratios));
 }

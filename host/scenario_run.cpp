@@ -22,7 +22,7 @@ void run_scenario(const Scenario& scenario, Host& host, std::ostream& out, const
                                             [](const Step& s) { return std::holds_alternative<step::Snapshot>(s); });
     if (takes_pictures && !snapshot) throw HostError("this host cannot take snapshots: it has no renderer");
 
-    TracePrinter printer(out);
+    TracePrinter printer(out, kTraceHold);
     host.set_observer(&printer);
     struct Detach {
         Host& host;
@@ -67,6 +67,7 @@ void run_scenario(const Scenario& scenario, Host& host, std::ostream& out, const
             printer.line(named_value_record(host.named(), pn->name));
         }
     }
+    printer.flush();
     out.flush();
 }
 

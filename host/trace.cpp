@@ -150,21 +150,32 @@ const char* named_call_name(NamedCall call) {
 
 }  // namespace
 
-void TracePrinter::line(const Json& record) {
-    line_.clear();
-    // dump() builds its own text; records printed this way are the rare ones.
-    line_.append(dump(record));
-    flush_line();
+TracePrinter::~TracePrinter() {
+    try {
+        flush();
+    } catch (...) {
+        // A stream that throws on a failed write: nothing more can be printed.
+    }
 }
 
-void TracePrinter::flush_line() {
-    line_.append("\n");
+void TracePrinter::flush() {
     const std::string_view text = line_.view();
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!text.empty()) out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    line_.clear();
+}
+
+void TracePrinter::end_line() {
+    line_.append("\n");
+    if (line_.view().size() >= hold_) flush();
+}
+
+void TracePrinter::line(const Json& record) {
+    // dump() builds its own text; records printed this way are the rare ones.
+    line_.append(dump(record));
+    end_line();
 }
 
 void TracePrinter::on_key(const KeyEvent& key) {
-    line_.clear();
     char* p = line_.room(64 + string_bound(key.gauge.size()));
     p = put(p, "{\"key\":");
     p = write_unsigned(p, key.id);
@@ -174,11 +185,10 @@ void TracePrinter::on_key(const KeyEvent& key) {
     p = write_string(p, key.gauge);
     *p++ = '}';
     line_.commit(p);
-    flush_line();
+    end_line();
 }
 
 void TracePrinter::on_named(NamedCall call, const std::string& name, const Gauge& caller, bool bound) {
-    line_.clear();
     const std::string_view call_name = named_call_name(call);
     char* p = line_.room(64 + string_bound(call_name.size()) + string_bound(name.size()) +
                          string_bound(caller.name().size()));
@@ -190,13 +200,12 @@ void TracePrinter::on_named(NamedCall call, const std::string& name, const Gauge
     p = write_string(p, caller.name());
     p = put(p, bound ? ",\"bound\":true}" : ",\"bound\":false}");
     line_.commit(p);
-    flush_line();
+    end_line();
 }
 
 void TracePrinter::on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
-    line_.clear();
     write_frame_record(line_, frame, gauge, lookups);
-    flush_line();
+    end_line();
 }
 
 }  // namespace host

@@ -55,22 +55,35 @@ Json sound_record(const SoundState& sound);
 // What a probe of a named variable reports.
 Json named_value_record(const NamedVars& named, const std::string& name);
 
+// What a scenario's trace printer gathers before it writes: a few large
+// writes cost far less than a write per record.
+inline constexpr std::size_t kTraceHold = 64 * 1024;
+
 // Prints what the host reports, one line per record, while it is the host's
 // observer. The records it prints for every frame and key event are written
-// straight into one reused line.
+// straight into one reused buffer. With `hold`, lines are gathered until
+// they pass that many bytes, and written together; flush() (and the
+// destructor) write what is gathered, so that a run that stops on an error
+// still prints every record before it.
 class TracePrinter : public Observer {
 public:
-    explicit TracePrinter(std::ostream& out) : out_(out) {}
+    explicit TracePrinter(std::ostream& out, std::size_t hold = 0) : out_(out), hold_(hold) {}
+    ~TracePrinter() override;
+    TracePrinter(const TracePrinter&) = delete;
+    TracePrinter& operator=(const TracePrinter&) = delete;
+    void flush();
     void line(const Json& record);
     void on_key(const KeyEvent& key) override;
     void on_named(NamedCall call, const std::string& name, const Gauge& caller, bool bound) override;
     void on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) override;
 
 private:
-    void flush_line();
+    // The record just written into `line_` ends: written out unless held.
+    void end_line();
 
     std::ostream& out_;
-    LineBuffer line_;  // the record being written
+    std::size_t hold_;
+    LineBuffer line_;  // the records held and the one being written
 };
 
 }  // namespace host

@@ -256,6 +256,54 @@ TEST(ScenarioRun, FrameNumbersCountAcrossTheScenario) {
     EXPECT_EQ(lines[2]["instance"], 2);
 }
 
+// A scenario's trace is gathered and written in large pieces: the bytes are
+// those a printer writing every line at once gives, and a run that stops on
+// an error has still written every record before it.
+TEST(ScenarioRun, HeldTraceIsTheSameBytesAndSurvivesAnError) {
+    ModuleDir dir({"Test_Frame", "Torvane_EICAS"});
+    // Far more than the printer holds, so that it writes several times.
+    const std::string steps = R"({"set": {"769": 1, "61": 250.5}}, {"frames": 400})";
+    const host::Scenario scenario = host::parse_scenario(
+        host::Json::parse(R"({"gauges": ["Test_Frame", "Torvane_EICAS"], "steps": [)" + steps + "]}"), dir.path());
+    std::string held, each;
+    {
+        host::Host host(dir.path());
+        std::ostringstream out;
+        host::run_scenario(scenario, host, out);
+        held = out.str();
+    }
+    {
+        host::Host host(dir.path());
+        std::ostringstream out;
+        host::TracePrinter printer(out);  // writes every line as it ends
+        host.set_observer(&printer);
+        host.load(scenario.gauges);
+        host.sim().set(769, 1);
+        host.sim().set(61, 250.5);
+        for (int i = 0; i < 400; ++i) host.frame();
+        host.set_observer(nullptr);
+        each = out.str();
+    }
+    ASSERT_GT(held.size(), 2 * host::kTraceHold);
+    EXPECT_TRUE(held == each) << held.size() << " bytes held against " << each.size();
+
+    const host::Scenario failing = host::parse_scenario(
+        host::Json::parse(R"({"gauges": ["Test_Frame"], "steps": [{"frames": 3},
+            {"snapshot": {"gauge": "Test_Frame", "png": "shot.png"}}, {"frames": 1}]})"),
+        dir.path());
+    host::Host host(dir.path());
+    std::ostringstream out;
+    const auto broken = [](host::Host&, const host::step::Snapshot&) { throw host::HostError("the disk is full"); };
+    EXPECT_THROW(host::run_scenario(failing, host, out, broken), host::HostError);
+    std::istringstream in(out.str());
+    std::vector<long> frames;
+    for (std::string line; std::getline(in, line);) {
+        const host::Json record = host::Json::parse(line);
+        if (record.contains("frame")) frames.push_back(record["frame"].get<long>());
+    }
+    EXPECT_EQ(frames, (std::vector<long>{1, 2, 3}));
+}
+
 // The trace writes each frame's record directly; it must be the record the
 // tree gives, byte for byte, whatever the gauges show: not-a-numbers,
 // infinities, negative zero, the largest and the smallest doubles, texts cut
