@@ -351,6 +351,63 @@ cairo_surface_t* draw_areas(cairo_surface_t* day, const render::Bounds& drawn, c
     return picture;
 }
 
+void write_text(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) throw HostError("cannot write " + file.string());
+}
+
+// Words joined with ", " into lines no longer than `width` after `indent`.
+// The first line has `first` characters before it.
+std::string wrapped(const std::vector<std::string>& words, std::size_t first, std::size_t indent, std::size_t width) {
+    std::string out, line;
+    std::size_t before = first;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string word = words[i] + (i + 1 < words.size() ? "," : "");
+        if (!line.empty() && before + line.size() + 1 + word.size() > width) {
+            out += line + "\n" + std::string(indent, ' ');
+            line.clear();
+            before = indent;
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
+// One gauge in plain text: what the aircraft must give it.
+std::string needs(const Findings& f, const Entry&, const std::map<std::string, std::vector<std::string>>& publishers,
+                  const std::map<std::string, std::vector<std::string>>& readers) {
+    std::ostringstream out;
+    out << "\n" << f.name << ".gau  " << f.width << " x " << f.height << " pixels"
+        << (f.tooltip.empty() ? "" : ", tooltip \"" + f.tooltip + "\"") << "\n";
+    out << "  panel.cfg:  gauge00=" << f.name << "!" << f.name << ", 0, 0, " << f.width << ", " << f.height << "\n";
+    std::vector<std::string> tokens;
+    for (std::uint32_t t : f.tokens) {
+        const auto name = serve::token_name(t);
+        tokens.push_back(name ? std::string(*name) + " (" + std::to_string(t) + ")" : std::to_string(t));
+    }
+    const std::string head = "  reads " + std::to_string(f.tokens.size()) + " simulator variables: ";
+    out << head << wrapped(tokens, head.size(), 4, 110) << "\n";
+    for (const std::string& n : f.reads) {
+        const auto p = publishers.find(n);
+        out << "  reads the named variable \"" << n << "\" from "
+            << (p == publishers.end() ? std::string("a gauge not in this set") : join(p->second, ", "))
+            << ": place that gauge on the same panel\n";
+    }
+    for (const std::string& n : f.publishes) {
+        const auto r = readers.find(n);
+        out << "  publishes the named variable \"" << n << "\""
+            << (r == readers.end() ? std::string() : ", read by " + join(r->second, ", ")) << "\n";
+    }
+    int sending = 0;
+    for (const Area& a : f.areas) sending += a.events.empty() ? 0 : 1;
+    if (!f.areas.empty()) {
+        out << "  " << f.areas.size() << (f.areas.size() == 1 ? " mouse area, " : " mouse areas, ") << sending << " of them sending key events (see README.md)\n";
+    }
+    return out.str();
+}
+
 }  // namespace
 
 void write(const Request& request) {
@@ -383,6 +440,8 @@ void write(const Request& request) {
             "bitmap: the last two numbers of a `panel.cfg` gauge line (a gauge drawn at another size is "
             "scaled).\n\n"
             "| Gauge | Size | Tooltip | Mouse areas |\n|---|---|---|---|\n";
+    std::ostringstream text;
+    text << "What each gauge needs (made by panelhost catalogue from the modules; README.md has the pictures)\n";
     std::vector<Findings> all;
     for (const GaugeInfo& g : gauges) {
         Findings f = examine(request.gauges_dir, g.name, table.at(g.name));
@@ -390,6 +449,13 @@ void write(const Request& request) {
         page << "| [" << md(g.name) << "](#" << g.name << ") | " << g.width << " × " << g.height << " | "
              << (g.tooltip.empty() ? "none" : md(g.tooltip)) << " | " << f.areas.size() << " |\n";
         all.push_back(std::move(f));
+    }
+
+    // Who publishes and who reads each named variable, for the pages of both.
+    std::map<std::string, std::vector<std::string>> publishers, readers;
+    for (const Findings& f : all) {
+        for (const std::string& n : f.publishes) publishers[n].push_back(f.name);
+        for (const std::string& n : f.reads) readers[n].push_back(f.name);
     }
 
     for (std::size_t i = 0; i < gauges.size(); ++i) {
@@ -420,12 +486,18 @@ void write(const Request& request) {
         for (std::uint32_t t : f.tokens) tokens.push_back(token_text(t));
         page << "- **Tokens read (" << f.tokens.size() << "):** " << (tokens.empty() ? "none" : join(tokens, ", "))
              << "\n";
-        const auto names = [](const std::vector<std::string>& v) {
+        const auto names = [&](const std::vector<std::string>& v, const std::map<std::string, std::vector<std::string>>& by,
+                               const char* how) {
             std::vector<std::string> out;
-            for (const std::string& s : v) out.push_back("`" + s + "`");
+            for (const std::string& s : v) {
+                const auto others = by.find(s);
+                out.push_back("`" + s + "`" + (others == by.end() ? "" : " (" + std::string(how) + " " + join(others->second, ", ") + ")"));
+            }
             return out.empty() ? std::string("none") : join(out, ", ");
         };
-        page << "- **Named variables published:** " << names(f.publishes) << "; **read:** " << names(f.reads) << "\n";
+        page << "- **Named variables published:** " << names(f.publishes, readers, "read by") << "; **read:** "
+             << names(f.reads, publishers, "published by") << "\n";
+        text << needs(f, entry, publishers, readers);
 
         if (f.areas.empty()) {
             page << "- **Mouse areas:** none\n";
@@ -453,11 +525,8 @@ void write(const Request& request) {
         }
     }
 
-    const std::filesystem::path file = request.output / "README.md";
-    std::ofstream out(file, std::ios::binary);
-    out << page.str();
-    out.close();
-    if (!out) throw HostError("cannot write " + file.string());
+    write_text(request.output / "README.md", page.str());
+    write_text(request.output / "gauges.txt", text.str());
 }
 
 }  // namespace host::catalogue

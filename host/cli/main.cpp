@@ -352,7 +352,7 @@ int main(int argc, char** argv) {
 
     host::catalogue::Request catalogue_request;
     auto* catalogue_cmd = app.add_subcommand(
-        "catalogue", "Write the gauge catalogue: a Markdown page (README.md) and day, night and mouse-area pictures");
+        "catalogue", "Write the gauge catalogue: a Markdown page (README.md) with day, night and mouse-area pictures, and its plain-text summary (gauges.txt)");
     catalogue_cmd->add_option("--table", catalogue_request.table,
                               "The state each gauge is shown in (JSON; every gauge needs an entry)")
         ->required();
