@@ -182,9 +182,18 @@ Findings examine(const std::filesystem::path& gauges_dir, const std::string& nam
             const PIXBOX& b = r.relative_box;
             const std::vector<PIXPOINT> then = {
                 {at->x, b.y}, {at->x, b.y + b.h - 1}, {b.x, at->y}, {b.x + b.w - 1, at->y}};
+            std::vector<std::optional<std::int32_t>> before;
+            for (const std::string& n : f.publishes) before.push_back(run.host.named().value(n));
             run.host.mouse(*run.gauge, k.kind, *at, k.kind == MouseKind::Drag ? std::span(then) : std::span<PIXPOINT>());
             for (std::uint32_t e : clicks.events) {
                 if (std::find(area.events.begin(), area.events.end(), e) == area.events.end()) area.events.push_back(e);
+            }
+            // A control that talks to other gauges through a named variable rather than a key event.
+            for (std::size_t n = 0; n < f.publishes.size(); ++n) {
+                const std::optional<std::int32_t> after = run.host.named().value(f.publishes[n]);
+                if (after == before[n] || !after || !before[n]) continue;
+                const std::string change = f.publishes[n] + ": " + std::to_string(*before[n]) + " → " + std::to_string(*after);
+                if (std::find(area.named.begin(), area.named.end(), change) == area.named.end()) area.named.push_back(change);
             }
         }
         if (!reachable && !area.kinds.empty()) {
@@ -401,9 +410,9 @@ std::string needs(const Findings& f, const Entry&, const std::map<std::string, s
             << (r == readers.end() ? std::string() : ", read by " + join(r->second, ", ")) << "\n";
     }
     int sending = 0;
-    for (const Area& a : f.areas) sending += a.events.empty() ? 0 : 1;
+    for (const Area& a : f.areas) sending += a.events.empty() && a.named.empty() ? 0 : 1;
     if (!f.areas.empty()) {
-        out << "  " << f.areas.size() << (f.areas.size() == 1 ? " mouse area, " : " mouse areas, ") << sending << " of them sending key events (see README.md)\n";
+        out << "  " << f.areas.size() << (f.areas.size() == 1 ? " mouse area, " : " mouse areas, ") << sending << " of them sending key events or setting named variables (see README.md)\n";
     }
     return out.str();
 }
@@ -506,11 +515,12 @@ void write(const Request& request) {
         Surface areas(draw_areas(day.s, bounds, f.areas));
         write_png(areas.s, request.output / (name + "-areas.png"));
         page << "\n![The mouse areas of " << md(name) << "](" << name << "-areas.png)\n\n";
-        page << "| Area | Where (x, y, width, height) | Mouse | Cursor | Key events sent |\n|---|---|---|---|---|\n";
+        page << "| Area | Where (x, y, width, height) | Mouse | Cursor | Key events sent, named variables changed |\n|---|---|---|---|---|\n";
         int number = 0;
         for (const Area& a : f.areas) {
             std::vector<std::string> events;
             for (std::uint32_t e : a.events) events.push_back(event_text(e));
+            for (const std::string& n : a.named) events.push_back("named variable `" + n + "`");
             std::string sent = events.empty() ? "none" : join(events, "<br>");
             if (a.covered_by >= 0) {
                 for (std::size_t k = 0; k < f.areas.size(); ++k) {

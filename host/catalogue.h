@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct Area {
     std::vector<std::string> kinds;  // "click", "repeat", "drag"
     int cursor = 0;
     std::vector<std::uint32_t> events;  // in the order first sent
+    std::vector<std::string> named;     // "name: 0 → 1" for each named variable of its own it changes
     int covered_by = -1;           // another area takes every point of it
 };
 
