@@ -417,6 +417,23 @@ std::string needs(const Findings& f, const Entry&, const std::map<std::string, s
     return out.str();
 }
 
+constexpr std::string_view kPageTitle = "# Gauge catalogue\n";
+
+// The catalogue goes into a new or empty folder, or over an earlier
+// catalogue: never over a folder of other files (`-o .` in a source tree
+// would replace its README.md).
+void refuse_other_files(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(folder, ec);
+    if (!std::filesystem::exists(status)) return;
+    if (!std::filesystem::is_directory(status)) throw HostError(folder.string() + " is not a folder");
+    if (std::filesystem::is_empty(folder, ec)) return;
+    std::ifstream page(folder / "README.md", std::ios::binary);
+    std::string first(kPageTitle.size(), '\0');
+    if (page.read(first.data(), static_cast<std::streamsize>(first.size())) && first == kPageTitle) return;
+    throw HostError(folder.string() + " holds other files than a gauge catalogue: name a new or empty folder");
+}
+
 }  // namespace
 
 void write(const Request& request) {
@@ -435,13 +452,14 @@ void write(const Request& request) {
     }
     if (!problems.empty()) throw HostError("no catalogue written: " + join(problems, "; "));
 
+    refuse_other_files(request.output);
     std::error_code ec;
     std::filesystem::create_directories(request.output, ec);
     if (ec) throw HostError("cannot make the folder " + request.output.string() + ": " + ec.message());
 
     render::Renderer renderer;
     std::ostringstream page;
-    page << "# Gauge catalogue\n\n"
+    page << kPageTitle << "\n"
             "Made by `panelhost catalogue` from the modules themselves (do not edit: run it again). Each gauge is "
             "shown by day and at night (panel lighting dimmed) in the state named below; a third picture outlines "
             "the mouse areas, numbered as in its table. Every picture lies on the example panels' background colour "
