@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -113,14 +114,23 @@ std::optional<std::size_t> taker(std::span<const MOUSERECT> rects, MouseKind kin
 }
 
 // A point of the area that the area itself takes (its middle when it can),
-// or none when areas before it cover all of it.
+// or none when areas before it cover it. A large area is tried on a grid of
+// at most kProbeSteps points a side, not pixel by pixel.
+constexpr std::int64_t kProbeSteps = 64;
+
 std::optional<PIXPOINT> point_of(std::span<const MOUSERECT> rects, std::size_t area, MouseKind kind) {
     const PIXBOX& b = rects[area].relative_box;
-    const PIXPOINT middle{b.x + b.w / 2, b.y + b.h / 2};
-    if (taker(rects, kind, middle.x, middle.y) == area) return middle;
-    for (int y = b.y; y < b.y + b.h; ++y) {
-        for (int x = b.x; x < b.x + b.w; ++x) {
-            if (taker(rects, kind, x, y) == area) return PIXPOINT{x, y};
+    if (b.w <= 0 || b.h <= 0) return std::nullopt;
+    const auto at = [&](std::int64_t x, std::int64_t y) -> std::optional<PIXPOINT> {
+        if (taker(rects, kind, static_cast<int>(x), static_cast<int>(y)) != area) return std::nullopt;
+        return PIXPOINT{static_cast<SINT32>(x), static_cast<SINT32>(y)};
+    };
+    const std::int64_t x0 = b.x, y0 = b.y, w = b.w, h = b.h;
+    if (const auto middle = at(x0 + w / 2, y0 + h / 2)) return middle;
+    const std::int64_t dx = std::max<std::int64_t>(1, w / kProbeSteps), dy = std::max<std::int64_t>(1, h / kProbeSteps);
+    for (std::int64_t y = y0; y < y0 + h; y += dy) {
+        for (std::int64_t x = x0; x < x0 + w; x += dx) {
+            if (const auto p = at(x, y)) return p;
         }
     }
     return std::nullopt;
@@ -198,9 +208,10 @@ Findings examine(const std::filesystem::path& gauges_dir, const std::string& nam
         }
         if (!reachable && !area.kinds.empty()) {
             // Name the first area in front of its middle.
-            const PIXPOINT middle{r.relative_box.x + r.relative_box.w / 2, r.relative_box.y + r.relative_box.h / 2};
+            const std::int64_t mx = std::int64_t{r.relative_box.x} + r.relative_box.w / 2;
+            const std::int64_t my = std::int64_t{r.relative_box.y} + r.relative_box.h / 2;
             for (const KindName& k : kKinds) {
-                if (const auto t = taker(rects, k.kind, middle.x, middle.y)) {
+                if (const auto t = taker(rects, k.kind, static_cast<int>(mx), static_cast<int>(my))) {
                     area.covered_by = static_cast<int>(*t);
                     break;
                 }
@@ -221,6 +232,13 @@ std::string md(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+// The link to a "## Name" heading, as Markdown viewers make its id.
+std::string anchor(const std::string& heading) {
+    std::string id;
+    for (char c : heading) id += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return id;
 }
 
 std::string hex(std::uint32_t v) {
@@ -311,26 +329,27 @@ bool same_pixels(cairo_surface_t* a, cairo_surface_t* b) {
 // outside the gauge's picture is shown where it is. `drawn` is where the
 // gauge's picture lies in gauge pixels.
 cairo_surface_t* draw_areas(cairo_surface_t* day, const render::Bounds& drawn, const std::vector<Area>& areas) {
-    int x0 = drawn.x, y0 = drawn.y, x1 = drawn.x + drawn.width, y1 = drawn.y + drawn.height;
+    std::int64_t x0 = drawn.x, y0 = drawn.y, x1 = x0 + drawn.width, y1 = y0 + drawn.height;
     for (const Area& a : areas) {
         if (a.width <= 0 || a.height <= 0) continue;
-        x0 = std::min(x0, a.x), y0 = std::min(y0, a.y);
-        x1 = std::max(x1, a.x + a.width), y1 = std::max(y1, a.y + a.height);
+        x0 = std::min<std::int64_t>(x0, a.x), y0 = std::min<std::int64_t>(y0, a.y);
+        x1 = std::max(x1, std::int64_t{a.x} + a.width), y1 = std::max(y1, std::int64_t{a.y} + a.height);
     }
-    if (std::int64_t{x1 - x0} * (y1 - y0) > kMaxPicturePixels || x1 - x0 > kMaxPictureSide || y1 - y0 > kMaxPictureSide) {
+    if (x1 - x0 > kMaxPictureSide || y1 - y0 > kMaxPictureSide || (x1 - x0) * (y1 - y0) > kMaxPicturePixels) {
         throw HostError("the mouse areas reach too far to be drawn");
     }
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, x1 - x0, y1 - y0);
+    cairo_surface_t* picture =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
     cairo_t* cr = cairo_create(picture);
     cairo_set_source_rgb(cr, kBackdrop[0], kBackdrop[1], kBackdrop[2]);
     cairo_paint(cr);
-    cairo_translate(cr, -x0, -y0);
+    cairo_translate(cr, static_cast<double>(-x0), static_cast<double>(-y0));
     cairo_set_source_surface(cr, day, drawn.x, drawn.y);
     cairo_paint(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.55);  // dimmed, so that the outlines stand out
     cairo_paint(cr);
-    cairo_translate(cr, -x0, -y0);
+    cairo_translate(cr, static_cast<double>(-x0), static_cast<double>(-y0));
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 11);
     int number = 0;
@@ -473,7 +492,7 @@ void write(const Request& request) {
     for (const GaugeInfo& g : gauges) {
         Findings f = examine(request.gauges_dir, g.name, table.at(g.name));
         f.width = g.width, f.height = g.height, f.tooltip = g.tooltip;
-        page << "| [" << md(g.name) << "](#" << g.name << ") | " << g.width << " × " << g.height << " | "
+        page << "| [" << md(g.name) << "](#" << anchor(g.name) << ") | " << g.width << " × " << g.height << " | "
              << (g.tooltip.empty() ? "none" : md(g.tooltip)) << " | " << f.areas.size() << " |\n";
         all.push_back(std::move(f));
     }
@@ -545,7 +564,8 @@ void write(const Request& request) {
                     if (f.areas[k].index == a.covered_by) sent = "none: area " + std::to_string(k + 1) + " covers it";
                 }
             }
-            const bool outside = a.x < 0 || a.y < 0 || a.x + a.width > f.width || a.y + a.height > f.height;
+            const bool outside = a.x < 0 || a.y < 0 || std::int64_t{a.x} + a.width > f.width ||
+                                 std::int64_t{a.y} + a.height > f.height;
             page << "| " << ++number << " | " << a.x << ", " << a.y << ", " << a.width << ", " << a.height
                  << (outside ? " (reaches outside the gauge)" : "") << " | "
                  << (a.kinds.empty() ? "none" : join(a.kinds, ", ")) << " | " << cursor_text(a.cursor) << " | " << sent
