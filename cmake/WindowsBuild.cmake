@@ -89,5 +89,10 @@ endif()
 enable_testing()
 add_subdirectory(tests/windows)
 
+# The release package of the deliverables (cmake/package.cmake).
+if(GAUGES_INSTALL AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  include(package)
+endif()
+
 # Once every module is known: the native targets this build needs.
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _gauges_windows_native_tools)

@@ -25,6 +25,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "host/catalogue.h"
 #include "host/serve/server.h"
 #endif
 
@@ -348,6 +349,15 @@ int main(int argc, char** argv) {
     serve_cmd->add_option("--tokens", serve_request.tokens_file, "Starting tokens, a JSON object {\"TOKEN\": VALUE}");
     serve_cmd->add_option("--port", serve_request.port, "Port on 127.0.0.1 (0: any free port)")
         ->check(CLI::Range(0, 65535));
+
+    host::catalogue::Request catalogue_request;
+    auto* catalogue_cmd = app.add_subcommand(
+        "catalogue", "Write the gauge catalogue: a Markdown page (README.md) with day, night and mouse-area pictures, and its plain-text summary (gauges.txt)");
+    catalogue_cmd->add_option("--table", catalogue_request.table,
+                              "The state each gauge is shown in (JSON; every gauge needs an entry)")
+        ->required();
+    catalogue_cmd->add_option("-o,--output", catalogue_request.output, "Folder to write the page and pictures into")
+        ->required();
 #endif
 
     try {
@@ -404,6 +414,9 @@ int main(int argc, char** argv) {
 #if PANELHOST_WITH_SERVE
         else if (*serve_cmd) {
             serve(dir, serve_request);
+        } else if (*catalogue_cmd) {
+            catalogue_request.gauges_dir = dir;
+            host::catalogue::write(catalogue_request);
         }
 #endif
     } catch (const UsageError& e) {
