@@ -9,7 +9,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -127,8 +126,7 @@ class Stream {
 public:
     // Opens /api/stream; status() is 101 when the server took it, else the
     // refusal's status (and body()).
-    explicit Stream(int port, const std::string& origin = {}, std::chrono::milliseconds timeout = 5s)
-        : ws_(context_) {
+    explicit Stream(int port, const std::string& origin = {}, std::chrono::milliseconds timeout = 5s) : ws_(context_) {
         auto& socket = beast::get_lowest_layer(ws_);
         socket.expires_after(timeout);
         beast::error_code ec;

@@ -6,7 +6,6 @@
 // stops by itself in a few tens of seconds.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -26,6 +25,15 @@ namespace {
 using host::Json;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+// Under AddressSanitizer memory and speed are the sanitizer's (freed memory
+// is held back, everything runs slower): there the test checks the answers
+// and the streams alone, and the native build checks the figures.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kFigures = false;
+#else
+constexpr bool kFigures = true;
+#endif
 
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -98,7 +106,7 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
         const auto r = serve_client::request(port, "GET", "/api/panel", {}, {}, 5000ms);
         const double took = seconds_since(start);
         EXPECT_EQ(r.status, 200) << when << ": " << r.error;
-        EXPECT_LT(took, std::chrono::duration<double>(limit).count()) << when;
+        if (kFigures) EXPECT_LT(took, std::chrono::duration<double>(limit).count()) << when;
     };
 
     // The quiet reading: serving, one page having come and gone.
@@ -164,8 +172,8 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
              "HTTP/1.1 431"},
             {"oversized body",
              [&] {
-                 return "POST /api/mouse HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: " +
-                        std::to_string(big_body.size()) + "\r\n\r\n" + big_body;
+                 return "POST /api/mouse HTTP/1.1\r\nHost: " + host +
+                        "\r\nContent-Length: " + std::to_string(big_body.size()) + "\r\n\r\n" + big_body;
              },
              "HTTP/1.1 413"},
             {"bad JSON",
@@ -242,7 +250,7 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
         const auto dropped = Clock::now();
         while (server.streams() > 0 && seconds_since(dropped) < 2) std::this_thread::sleep_for(5ms);
         ASSERT_EQ(server.streams(), 0) << "round " << round;
-        EXPECT_LT(seconds_since(dropped), 1.0) << "round " << round;
+        if (kFigures) EXPECT_LT(seconds_since(dropped), 1.0) << "round " << round;
     }
 
     // 5. A hundred reconnects, as a page reloaded again and again: never
@@ -261,8 +269,9 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
     // The panel kept its rate all along, and serves as before.
     const double elapsed = seconds_since(start);
     const long frames = server.frames() - frames_at_start;
-    EXPECT_GE(double(frames), 0.85 * host::serve::kFramesPerSecond * elapsed)
-        << frames << " frames in " << elapsed << " s";
+    if (kFigures)
+        EXPECT_GE(double(frames), 0.85 * host::serve::kFramesPerSecond * elapsed)
+            << frames << " frames in " << elapsed << " s";
     answers_within(1000ms, "after it all");
     const auto wait = Clock::now();
     while (server.streams() > 0 && seconds_since(wait) < 2) std::this_thread::sleep_for(5ms);
@@ -273,7 +282,8 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
     RecordProperty("after_mib", std::to_string(after));
     std::printf("resident memory: %.1f MiB quiet, %.1f MiB after; %ld frames in %.1f s\n", quiet, after, frames,
                 elapsed);
-    EXPECT_LT(after - quiet, 32.0) << "resident memory grew from " << quiet << " MiB to " << after << " MiB";
+    if (kFigures)
+        EXPECT_LT(after - quiet, 32.0) << "resident memory grew from " << quiet << " MiB to " << after << " MiB";
     EXPECT_GT(server.stop(), 0u);
 }
 

@@ -1,5 +1,7 @@
 #include "host/serve/http.h"
 
+#include <array>
+#include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -8,9 +10,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
-
-#include <array>
-#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -224,9 +223,9 @@ private:
         parser_->header_limit(std::uint32_t(kMaxHeader));
         parser_->body_limit(kMaxBody);
         stream_.expires_after(server_.options.request_deadline);
-        http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            self->read_body(ec);
-        });
+        http::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->read_body(ec); });
     }
 
     void read_body(beast::error_code ec) {
@@ -248,9 +247,9 @@ private:
                         11);
         }
         if (ec == http::error::header_limit) {
-            return send(error_response(431, "request line and headers larger than " + std::to_string(kMaxHeader) +
-                                                " bytes"),
-                        false, 11);
+            return send(
+                error_response(431, "request line and headers larger than " + std::to_string(kMaxHeader) + " bytes"),
+                false, 11);
         }
         // The client closed, or was too slow (the deadline), or the socket
         // broke: nobody to answer.
@@ -312,11 +311,12 @@ private:
     }
 
     void drain_more() {
-        stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->drained_ += n;
-            if (ec || self->drained_ > kDrainBytes) return self->close();
-            self->drain_more();
-        });
+        stream_.async_read_some(net::buffer(scratch_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    self->drained_ += n;
+                                    if (ec || self->drained_ > kDrainBytes) return self->close();
+                                    self->drain_more();
+                                });
     }
 
     void close() {
