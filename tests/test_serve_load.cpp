@@ -106,7 +106,9 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
         const auto r = serve_client::request(port, "GET", "/api/panel", {}, {}, 5000ms);
         const double took = seconds_since(start);
         EXPECT_EQ(r.status, 200) << when << ": " << r.error;
-        if (kFigures) EXPECT_LT(took, std::chrono::duration<double>(limit).count()) << when;
+        if (kFigures) {
+            EXPECT_LT(took, std::chrono::duration<double>(limit).count()) << when;
+        }
     };
 
     // The quiet reading: serving, one page having come and gone.
@@ -250,7 +252,9 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
         const auto dropped = Clock::now();
         while (server.streams() > 0 && seconds_since(dropped) < 2) std::this_thread::sleep_for(5ms);
         ASSERT_EQ(server.streams(), 0) << "round " << round;
-        if (kFigures) EXPECT_LT(seconds_since(dropped), 1.0) << "round " << round;
+        if (kFigures) {
+            EXPECT_LT(seconds_since(dropped), 1.0) << "round " << round;
+        }
     }
 
     // 5. A hundred reconnects, as a page reloaded again and again: never
@@ -269,9 +273,10 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
     // The panel kept its rate all along, and serves as before.
     const double elapsed = seconds_since(start);
     const long frames = server.frames() - frames_at_start;
-    if (kFigures)
+    if (kFigures) {
         EXPECT_GE(double(frames), 0.85 * host::serve::kFramesPerSecond * elapsed)
             << frames << " frames in " << elapsed << " s";
+    }
     answers_within(1000ms, "after it all");
     const auto wait = Clock::now();
     while (server.streams() > 0 && seconds_since(wait) < 2) std::this_thread::sleep_for(5ms);
@@ -282,8 +287,9 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
     RecordProperty("after_mib", std::to_string(after));
     std::printf("resident memory: %.1f MiB quiet, %.1f MiB after; %ld frames in %.1f s\n", quiet, after, frames,
                 elapsed);
-    if (kFigures)
+    if (kFigures) {
         EXPECT_LT(after - quiet, 32.0) << "resident memory grew from " << quiet << " MiB to " << after << " MiB";
+    }
     EXPECT_GT(server.stop(), 0u);
 }
 
