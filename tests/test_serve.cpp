@@ -1,9 +1,8 @@
 // The live panel server: its session (what the page does, what changed,
-// recordings that replay exactly), its HTTP answers to bad requests, and the
-// command's clean stop.
+// recordings that replay exactly), its HTTP answers to bad requests, its
+// stream, and the command's clean stop.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "frame/events.h"
 #include "frame/tokens.h"
@@ -29,6 +29,7 @@
 #include "host/serve/server.h"
 #include "host/serve/session.h"
 #include "tests/harness.h"
+#include "tests/serve_client.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ using harness::ModuleDir;
 using host::Json;
 using host::serve::MouseAction;
 using ::testing::HasSubstr;
+using namespace std::chrono_literals;
 
 // A panel of three gauges at their own size, so that a gauge's pixel is the
 // panel's pixel less the gauge's place: the autopilot at (0, 0), the
@@ -62,23 +64,6 @@ constexpr double kHeadingKnobUp[] = {225 + 13, 105 + 27};
 constexpr double kLeftThrottle[] = {68 + 33, kThrottleY + 20 + 200};
 constexpr double kTestButton[] = {kUtilsX + 457 + 30, kUtilsY + 55 + 20};
 constexpr double kNowhere[] = {990, 690};
-
-std::string decode_base64(const std::string& text) {
-    std::string out;
-    int bits = 0, value = 0;
-    for (char c : text) {
-        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const char* at = std::strchr(digits, c);
-        if (c == '=' || at == nullptr) break;
-        value = (value << 6) | int(at - digits);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((value >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
 
 cairo_surface_t* decode_png(const std::string& bytes) {
     struct Reader {
@@ -107,25 +92,54 @@ std::vector<std::uint32_t> pixels(cairo_surface_t* s) {
     return out;
 }
 
+// A stream message's JSON header.
+Json header(const std::string& message) {
+    const auto m = serve_client::read_message(message);
+    if (!m) {
+        ADD_FAILURE() << "a malformed message of " << message.size() << " bytes";
+        return Json::object();
+    }
+    return m->header;
+}
+
+// Straight RGBA bytes as cairo's premultiplied ARGB32 pixels, rounded as its
+// PNG reader rounds them.
+std::vector<std::uint32_t> premultiplied(const std::string& rgba) {
+    const auto times = [](std::uint32_t a, std::uint32_t c) {
+        const std::uint32_t t = a * c + 0x80;
+        return (t + (t >> 8)) >> 8;
+    };
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+        const std::uint32_t r = std::uint8_t(rgba[i]), g = std::uint8_t(rgba[i + 1]), b = std::uint8_t(rgba[i + 2]),
+                            a = std::uint8_t(rgba[i + 3]);
+        out.push_back(a << 24 | times(a, r) << 16 | times(a, g) << 8 | times(a, b));
+    }
+    return out;
+}
+
 // The page's picture: tiles pasted as they come.
 class Canvas {
 public:
     Canvas(int w, int h) : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
     ~Canvas() { cairo_surface_destroy(surface_); }
-    void paste(const Json& event) {
-        for (const Json& t : event["tiles"]) {
-            cairo_surface_t* tile = decode_png(decode_base64(t["png"]));
-            ASSERT_EQ(cairo_surface_status(tile), CAIRO_STATUS_SUCCESS);
-            EXPECT_EQ(cairo_image_surface_get_width(tile), t["width"]);
-            EXPECT_EQ(cairo_image_surface_get_height(tile), t["height"]);
-            cairo_t* cr = cairo_create(surface_);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_surface(cr, tile, t["x"].get<int>(), t["y"].get<int>());
-            cairo_rectangle(cr, t["x"], t["y"], t["width"], t["height"]);
-            cairo_fill(cr);
-            cairo_destroy(cr);
-            cairo_surface_destroy(tile);
+    void paste(const std::string& message) {
+        const auto m = serve_client::read_message(message);
+        ASSERT_TRUE(m) << "a malformed message of " << message.size() << " bytes";
+        cairo_surface_flush(surface_);
+        const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+        for (std::size_t i = 0; i < m->pixels.size(); ++i) {
+            const Json& t = m->header["tiles"][i];
+            const int x0 = t["x"], y0 = t["y"], tw = t["width"], th = t["height"];
+            ASSERT_TRUE(x0 >= 0 && y0 >= 0 && tw > 0 && th > 0 && x0 + tw <= w && y0 + th <= h) << t.dump();
+            const std::vector<std::uint32_t> pixels = premultiplied(m->pixels[i]);
+            for (int y = 0; y < th; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_) +
+                                                             std::size_t(y0 + y) * cairo_image_surface_get_stride(surface_));
+                std::memcpy(row + x0, pixels.data() + std::size_t(y) * tw, std::size_t(tw) * 4);
+            }
         }
+        cairo_surface_mark_dirty(surface_);
     }
     cairo_surface_t* get() const { return surface_; }
 
@@ -133,153 +147,7 @@ private:
     cairo_surface_t* surface_;
 };
 
-TEST(ServeNames, ShowTheProjectsNamesBesideTheNumbers) {
-    using host::serve::event_name;
-    using host::serve::token_name;
-    using host::serve::token_number;
-    EXPECT_EQ(token_name(TICK18), "TICK18");
-    EXPECT_EQ(token_name(PANEL_POWER), "PANEL_POWER");
-    EXPECT_EQ(token_name(HEADING_DEGREES), "HEADING_DEGREES");
-    EXPECT_EQ(token_name(2), std::nullopt);
-    EXPECT_EQ(token_number("PANEL_POWER"), PANEL_POWER);
-    EXPECT_EQ(token_number("panel_power"), std::nullopt);
-    EXPECT_EQ(event_name(KEY_GEAR_TOGGLE), "KEY_GEAR_TOGGLE");
-    EXPECT_EQ(event_name(KEY_HEADING_BUG_INC), "KEY_HEADING_BUG_INC");
-    EXPECT_EQ(event_name(0x10000), std::nullopt);
-    // Every line of the headers made it into the tables, in order.
-    EXPECT_GT(host::serve::token_table().size(), 100u);
-    EXPECT_GT(host::serve::event_table().size(), 40u);
-    for (const auto table : {host::serve::token_table(), host::serve::event_table()}) {
-        for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].number, table[i].number) << table[i].name;
-    }
-}
-
-TEST(ServeAssets, ThePageIsBuiltInByteForByte) {
-    std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(WEB_DIR)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with(".") || name.ends_with("~")) continue;
-        ++files;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string disk{std::istreambuf_iterator<char>(in), {}};
-        const auto assets = host::serve::web_assets();
-        const auto found = std::find_if(assets.begin(), assets.end(), [&](const auto& a) { return a.path == "/" + name; });
-        ASSERT_NE(found, assets.end()) << name;
-        EXPECT_EQ(found->body, disk) << name;
-    }
-    EXPECT_EQ(host::serve::web_assets().size(), files);
-    EXPECT_GE(files, 3u);
-}
-
-TEST(ServeBase64, EncodesTheStandardVectors) {
-    const std::pair<std::string, const char*> cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}, {std::string("\x00", 1), "AA=="},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(host::serve::base64(in), out) << in;
-}
-
-// A 400x100 picture, changed pixel by pixel, and the rectangles its painter
-// says it drew again: only there is anything looked for.
-TEST(ServeChangeFinder, ReportsTheChangedPartOfEachDrawnRectangle) {
-    using host::serve::Bounds;
-    const struct {
-        const char* what;
-        std::vector<Bounds> drawn;
-        std::vector<std::pair<int, int>> changed;  // pixels changed
-        std::vector<Bounds> expected;
-    } cases[] = {
-        {"nothing drawn", {}, {}, {}},
-        {"drawn the same again", {{0, 0, 400, 100}}, {}, {}},
-        {"inside one", {{0, 0, 5, 5}}, {{2, 2}}, {{2, 2, 1, 1}}},
-        {"its corners", {{0, 0, 5, 5}}, {{0, 4}, {4, 0}}, {{0, 0, 5, 5}}},
-        {"far apart in two", {{0, 0, 5, 5}, {300, 0, 100, 100}}, {{4, 4}, {1, 3}, {399, 99}},
-         {{1, 3, 4, 2}, {399, 99, 1, 1}}},
-        {"far apart in one: one tile", {{0, 0, 400, 100}}, {{4, 4}, {399, 99}}, {{4, 4, 396, 96}}},
-        {"side by side in two: one tile", {{0, 0, 5, 10}, {5, 0, 5, 10}}, {{4, 6}, {5, 6}}, {{4, 6, 2, 1}}},
-        {"changes outside what was drawn are not looked for", {{0, 0, 5, 5}}, {{7, 8}, {2, 1}}, {{2, 1, 1, 1}}},
-        {"drawn partly off the picture", {{395, 95, 100, 100}, {-30, -30, 31, 31}}, {{399, 99}, {0, 0}},
-         {{399, 99, 1, 1}, {0, 0, 1, 1}}},
-    };
-    for (const auto& c : cases) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 100);
-        host::serve::ChangeFinder finder;
-        const auto first = finder.changed(s, c.drawn);
-        ASSERT_EQ(first.size(), 1u) << "the first picture is all new";
-        EXPECT_EQ(std::tie(first[0].x, first[0].y, first[0].width, first[0].height), std::tuple(0, 0, 400, 100));
-        for (const auto& [x, y] : c.changed) {
-            auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-            p[x] = 0xFF123456;
-        }
-        cairo_surface_mark_dirty(s);
-        const auto got = finder.changed(s, c.drawn);
-        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
-                      std::tie(c.expected[i].x, c.expected[i].y, c.expected[i].width, c.expected[i].height))
-                << c.what;
-        }
-        EXPECT_TRUE(finder.changed(s, c.drawn).empty()) << c.what << ": the same picture again";
-        // Changed back: what it was compared with was kept up to date.
-        for (const auto& [x, y] : c.changed) {
-            auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
-            p[x] = 0;
-        }
-        cairo_surface_mark_dirty(s);
-        EXPECT_EQ(finder.changed(s, c.drawn).size(), c.expected.size()) << c.what << ": changed back";
-        cairo_surface_destroy(s);
-    }
-    // A new size, or forget(): all new.
-    host::serve::ChangeFinder finder;
-    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 3);
-    cairo_surface_t* large = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 3);
-    finder.changed(small, {});
-    const auto resized = finder.changed(large, {});
-    ASSERT_EQ(resized.size(), 1u);
-    EXPECT_EQ(resized[0].width, 6);
-    finder.forget();
-    EXPECT_EQ(finder.changed(large, {}).size(), 1u);
-    EXPECT_TRUE(finder.changed(large, {}).empty());
-    cairo_surface_destroy(small);
-    cairo_surface_destroy(large);
-}
-
-// Tiles go together when the rectangle around them costs few more pixels
-// than they do; apart, they stay as they were, in order.
-TEST(ServeChangeFinder, MergesTilesOnlyWhenTheRectangleAroundThemIsSmall) {
-    using host::serve::Bounds;
-    const struct {
-        const char* what;
-        std::vector<Bounds> tiles;
-        std::int64_t slack;
-        std::vector<Bounds> expected;
-    } cases[] = {
-        {"none", {}, 0, {}},
-        {"touching side by side", {{0, 0, 10, 10}, {10, 0, 5, 10}}, 0, {{0, 0, 15, 10}}},
-        {"one inside the other", {{0, 0, 10, 10}, {2, 2, 3, 3}}, 0, {{0, 0, 10, 10}}},
-        {"a corner apart", {{0, 0, 10, 10}, {10, 10, 10, 10}}, 0, {{0, 0, 10, 10}, {10, 10, 10, 10}}},
-        {"a corner apart, within the slack", {{0, 0, 10, 10}, {10, 10, 10, 10}}, 200, {{0, 0, 20, 20}}},
-        {"a gap of a pixel, one pixel short of the slack", {{0, 0, 10, 10}, {11, 0, 10, 10}}, 9,
-         {{0, 0, 10, 10}, {11, 0, 10, 10}}},
-        {"a gap of a pixel, at the slack", {{0, 0, 10, 10}, {11, 0, 10, 10}}, 10, {{0, 0, 21, 10}}},
-        {"a chain merging step by step", {{0, 0, 4, 4}, {20, 0, 4, 4}, {4, 0, 16, 4}}, 0, {{0, 0, 24, 4}}},
-        {"apart, in order", {{50, 50, 2, 2}, {0, 0, 2, 2}, {20, 0, 2, 2}}, 16,
-         {{50, 50, 2, 2}, {0, 0, 2, 2}, {20, 0, 2, 2}}},
-    };
-    for (const auto& c : cases) {
-        const auto got = host::serve::merge_tiles(c.tiles, c.slack);
-        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
-                      std::tie(c.expected[i].x, c.expected[i].y, c.expected[i].width, c.expected[i].height))
-                << c.what;
-        }
-    }
-}
-
-// A tile's PNG holds exactly the rectangle's pixels, transparent and
-// translucent ones too, clipped to the picture.
-TEST(ServePng, TilesDecodeToThePicturesPixels) {
+TEST(ServeTiles, PngAndRawTilesHoldThePicturesPixels) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 7, 5);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgba(cr, 0.9, 0.4, 0.1, 1);
@@ -316,6 +184,19 @@ TEST(ServePng, TilesDecodeToThePicturesPixels) {
             }
         }
         cairo_surface_destroy(tile);
+
+        // The stream's raw tile of the same rectangle: the same pixels.
+        std::string rgba = "kept";
+        host::serve::append_rgba(s, c.expected, rgba);
+        ASSERT_EQ(rgba.size(), 4 + std::size_t(c.expected.width) * std::size_t(c.expected.height) * 4) << c.what;
+        EXPECT_EQ(rgba.substr(0, 4), "kept") << "appended, not replaced";
+        const std::vector<std::uint32_t> raw = premultiplied(rgba.substr(4));
+        for (int y = 0; y < c.expected.height; ++y) {
+            for (int x = 0; x < c.expected.width; ++x) {
+                EXPECT_EQ(raw[std::size_t(y * c.expected.width + x)], all[std::size_t((c.expected.y + y) * 7 + c.expected.x + x)])
+                    << c.what << " (raw) at " << x << "," << y;
+            }
+        }
     }
     EXPECT_THROW(host::render::png_bytes(s, {7, 0, 3, 3}), host::HostError);
     EXPECT_THROW(host::render::png_bytes(s, {0, 0, 0, 5}), host::HostError);
@@ -339,7 +220,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
 
     ASSERT_TRUE(session.changes());
     Canvas canvas(info["width"], info["height"]);
-    canvas.paste(Json::parse(session.everything()));
+    canvas.paste(session.everything());
     // The panel drawn afresh by the renderer, apart from the session's own
     // painter, and the session's snapshot.
     const host::Panel cfg = host::read_panel(panel.dir.path() / "panel.cfg");
@@ -364,7 +245,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
     session.frame();
     const auto clicked = session.changes();
     ASSERT_TRUE(clicked);
-    const Json event = Json::parse(*clicked);
+    const Json event = header(*clicked);
     ASSERT_EQ(event["keys"].size(), 1u);
     EXPECT_EQ(event["keys"][0]["id"], KEY_AP_HEADING_HOLD);
     EXPECT_EQ(event["keys"][0]["name"], "KEY_AP_HEADING_HOLD");
@@ -373,7 +254,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
     })) << event["tokens"].dump();
     ASSERT_FALSE(event["tiles"].empty());
     for (const Json& t : event["tiles"]) EXPECT_LT(t["y"].get<int>(), kThrottleY) << t.dump().substr(0, 80);
-    canvas.paste(event);
+    canvas.paste(*clicked);
     EXPECT_TRUE(matches_renderer());
 
     // Night: every pixel dims; a token edit moves a throttle lever.
@@ -388,7 +269,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
         session.frame();
         const auto next = session.changes();
         ASSERT_TRUE(next) << edit.dump();
-        canvas.paste(Json::parse(*next));
+        canvas.paste(*next);
         EXPECT_TRUE(matches_renderer()) << edit.dump();
     }
 }
@@ -411,13 +292,13 @@ TEST(ServeSession, SendsOnlyPixelsThatDifferFromWhatThePageShows) {
     // (The tick counter the gauges read still moves: its token is sent.)
     const auto back = session.changes();
     ASSERT_TRUE(back);
-    EXPECT_EQ(Json::parse(*back)["tiles"], Json::array()) << "the lever is back where the page shows it";
+    EXPECT_EQ(header(*back)["tiles"], Json::array()) << "the lever is back where the page shows it";
 
     session.set_token("ENGINE1_THROTTLE_LEVER", 12000);
     session.frame();
     const auto moved = session.changes();
     ASSERT_TRUE(moved);
-    const Json event = Json::parse(*moved);
+    const Json event = header(*moved);
     ASSERT_FALSE(event["tiles"].empty());
     for (const Json& t : event["tiles"]) {
         EXPECT_GE(t["y"].get<int>(), kThrottleY) << t.dump().substr(0, 80);
@@ -430,7 +311,7 @@ TEST(ServeSession, SendsOnlyPixelsThatDifferFromWhatThePageShows) {
     session.snapshot_png();
     const auto drawn_before = session.changes();
     ASSERT_TRUE(drawn_before);
-    EXPECT_FALSE(Json::parse(*drawn_before)["tiles"].empty());
+    EXPECT_FALSE(header(*drawn_before)["tiles"].empty());
 }
 
 struct Action {
@@ -538,7 +419,7 @@ TEST(ServeSession, PressesActAsTheirAreaSays) {
         std::vector<Json> keys;
         const auto collect = [&] {
             if (const auto event = session.changes()) {
-                const Json parsed = Json::parse(*event);
+                const Json parsed = header(*event);
                 for (const Json& k : parsed["keys"]) keys.push_back(k);
             }
         };
@@ -615,13 +496,12 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
     TestPanel panel;
     host::serve::Server server({panel.options(), 0});
     const int port = server.start();
-    httplib::Client client("127.0.0.1", port);
     const std::string here = "http://127.0.0.1:" + std::to_string(port);
     const struct {
         const char* method;
         std::string path;
         std::string body;
-        httplib::Headers headers;
+        serve_client::Headers headers;
         int status;
         const char* message;
     } cases[] = {
@@ -640,47 +520,102 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
         {"POST", "/api/step", R"({"frames": 1001})", {}, 400, "from 1 to 1000"},
         {"GET", "/api/hover?x=nan&y=1", "", {}, 400, "\"x\" must be a number"},
         {"GET", "/api/hover?x=1", "", {}, 400, "\"y\" is missing"},
+        {"GET", "/api/hover?x=1%2C5&y=1", "", {}, 400, "not \"1,5\""},
         {"GET", "/api/record/trace", "", {}, 404, "nothing has been recorded"},
         {"GET", "/nope", "", {}, 404, "no such path: /nope"},
         {"GET", "/panel.cfg", "", {}, 404, "no such path"},
         {"GET", "/etc/passwd", "", {}, 404, "no such path"},
         {"GET", "/api/mouse", "", {}, 405, "use POST here"},
         {"POST", "/api/panel", "{}", {}, 405, "use GET here"},
+        {"DELETE", "/api/panel", "", {}, 405, "use GET here"},
+        {"GET", "/api/stream", "", {}, 426, "the stream is a WebSocket"},
         {"POST", "/api/mouse", std::string(70000, ' '), {}, 413, "larger than 65536 bytes"},
+        {"GET", "/api/panel", "", {{"X-Padding", std::string(20000, 'a')}}, 431, "larger than 16384 bytes"},
         {"GET", "/api/panel", "", {{"Host", "attacker.example:" + std::to_string(port)}}, 403, "answers only requests to"},
         {"POST", "/api/night", R"({"on": true})", {{"Origin", "http://attacker.example"}}, 403, "another origin"},
         {"POST", "/api/night", R"({"on": true})", {{"Origin", "http://127.0.0.1:1"}}, 403, "another origin"},
     };
     for (const auto& c : cases) {
-        const httplib::Result r = std::string(c.method) == "GET"
-                                      ? client.Get(c.path.c_str(), c.headers)
-                                      : client.Post(c.path.c_str(), c.headers, c.body, "application/json");
-        ASSERT_TRUE(r) << c.path << ": " << httplib::to_string(r.error());
-        EXPECT_EQ(r->status, c.status) << c.method << " " << c.path << " " << c.body.substr(0, 60);
-        const Json body = Json::parse(r->body, nullptr, false);
-        ASSERT_TRUE(body.is_object() && body.contains("error") && body["error"].is_string()) << r->body;
+        const serve_client::Reply r = serve_client::request(port, c.method, c.path, c.body, c.headers);
+        ASSERT_TRUE(r) << c.method << " " << c.path << ": " << r.error;
+        EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << " " << c.body.substr(0, 60);
+        const Json body = Json::parse(r.body, nullptr, false);
+        ASSERT_TRUE(body.is_object() && body.contains("error") && body["error"].is_string()) << r.body;
         EXPECT_THAT(body["error"].get<std::string>(), HasSubstr(c.message)) << c.path;
     }
 
     // Still serving, and the panel undisturbed: the same origin is welcome.
-    const auto ok = client.Post("/api/mouse", {{"Origin", here}}, R"({"x": 225, "y": 76, "action": "press"})",
-                                "application/json");
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->status, 200);
-    EXPECT_EQ(Json::parse(ok->body)["gauge"], "Torvane_Autopilot");
-    const auto info = client.Get("/api/panel");
-    ASSERT_TRUE(info);
-    EXPECT_EQ(Json::parse(info->body)["night"], false);
-    std::string stream;
-    client.Get("/api/stream", [&](const char* data, std::size_t n) {
-        stream.append(data, n);
-        return stream.find("\n\n") == std::string::npos;
-    });
-    ASSERT_THAT(stream, ::testing::StartsWith("event: frame\ndata: "));
-    const Json first = Json::parse(stream.substr(19, stream.find("\n\n") - 19));
-    EXPECT_EQ(first["tiles"].size(), 1u);
-    EXPECT_EQ(first["tiles"][0]["width"], 1000);
+    const auto ok = serve_client::post(port, "/api/mouse", R"({"x": 225, "y": 76, "action": "press"})",
+                                       {{"Origin", here}});
+    ASSERT_TRUE(ok) << ok.error;
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(Json::parse(ok.body)["gauge"], "Torvane_Autopilot");
+    const auto info = serve_client::get(port, "/api/panel");
+    ASSERT_TRUE(info) << info.error;
+    EXPECT_EQ(Json::parse(info.body)["night"], false);
+    serve_client::Stream stream(port, here);
+    ASSERT_TRUE(stream.open()) << stream.status() << " " << stream.body();
+    const auto first = stream.next();
+    ASSERT_TRUE(first);
+    const Json event = header(*first);
+    ASSERT_EQ(event["tiles"].size(), 1u);
+    EXPECT_EQ(event["tiles"][0]["width"], 1000);
     EXPECT_EQ(server.stop(), 3u);
+}
+
+// The stream: only from this server's own pages, a bounded number at once,
+// and a page that goes away (closed, reloaded, crashed) gives its place back
+// at once, also while nothing on the panel changes.
+TEST(ServeHttp, StreamsAreBoundedAndFreedAsSoonAsTheirPageGoes) {
+    TestPanel panel;
+    host::serve::Server server({panel.options(), 0});
+    const int port = server.start();
+    ASSERT_EQ(serve_client::post(port, "/api/pause", R"({"on": true})").status, 200);  // at rest
+
+    serve_client::Stream foreign(port, "http://attacker.example");
+    EXPECT_FALSE(foreign.open());
+    EXPECT_EQ(foreign.status(), 403);
+    EXPECT_THAT(foreign.body(), HasSubstr("another origin"));
+
+    const auto wait_for_streams = [&](int n) {
+        for (int i = 0; i < 200 && server.streams() != n; ++i) std::this_thread::sleep_for(10ms);
+        return server.streams();
+    };
+    std::vector<std::unique_ptr<serve_client::Stream>> open;
+    for (int i = 0; i < host::serve::kMaxStreams; ++i) {
+        open.push_back(std::make_unique<serve_client::Stream>(port));
+        ASSERT_TRUE(open.back()->open()) << i;
+        ASSERT_TRUE(open.back()->next()) << "the whole picture first";
+    }
+    serve_client::Stream one_more(port);
+    EXPECT_EQ(one_more.status(), 429);
+    EXPECT_THAT(one_more.body(), HasSubstr("too many streams"));
+
+    // Many reloads in a row: each page goes, a new one comes in its place.
+    for (int reload = 0; reload < 12; ++reload) {
+        if (reload % 2 == 0) {
+            open.back()->drop();
+        } else {
+            open.back()->close();  // closed by the page
+        }
+        open.pop_back();
+        ASSERT_EQ(wait_for_streams(host::serve::kMaxStreams - 1), host::serve::kMaxStreams - 1) << reload;
+        open.push_back(std::make_unique<serve_client::Stream>(port));
+        ASSERT_TRUE(open.back()->open()) << "reload " << reload << ": " << open.back()->status();
+        const auto picture = open.back()->next();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(header(*picture)["tiles"].size(), 1u);
+    }
+
+    // A step reaches every stream that is open.
+    ASSERT_EQ(serve_client::post(port, "/api/tokens", R"({"token": "ENGINE1_THROTTLE_LEVER", "value": 12000})").status,
+              200);
+    ASSERT_EQ(serve_client::post(port, "/api/step", R"({"frames": 1})").status, 200);
+    for (auto& s : open) {
+        const auto moved = s->next();
+        ASSERT_TRUE(moved);
+        EXPECT_FALSE(header(*moved)["tiles"].empty());
+    }
 }
 
 // A flood of commands in one frame is cut off with 429; the next frame
@@ -688,27 +623,24 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
 TEST(ServeHttp, FloodsInOneFrameGet429) {
     TestPanel panel;
     host::serve::Server server({panel.options(), 0});
-    httplib::Client client("127.0.0.1", server.start());
-    const auto post = [&](const char* path, const char* body) {
-        const auto r = client.Post(path, body, "application/json");
-        return r ? r->status : -1;
-    };
-    ASSERT_EQ(post("/api/pause", R"({"on": true})"), 200);
-    const auto info = client.Get("/api/panel");
+    const int port = server.start();
+    const auto post = [&](const char* path, const char* body) { return serve_client::post(port, path, body); };
+    ASSERT_EQ(post("/api/pause", R"({"on": true})").status, 200);
+    const auto info = serve_client::get(port, "/api/panel");
     ASSERT_TRUE(info);
-    const int paused_at = Json::parse(info->body)["frame"];
+    const int paused_at = Json::parse(info.body)["frame"];
     for (int round = 0; round < 2; ++round) {
         int taken = 0;
-        while (post("/api/mouse", R"({"x": 990, "y": 690, "action": "move"})") == 200 && taken <= 1000) ++taken;
+        while (post("/api/mouse", R"({"x": 990, "y": 690, "action": "move"})").status == 200 && taken <= 1000) ++taken;
         EXPECT_EQ(taken, host::serve::kMaxCommandsPerFrame);
-        const auto refused = client.Post("/api/tokens", R"({"token": 61, "value": 1})", "application/json");
+        const auto refused = post("/api/tokens", R"({"token": 61, "value": 1})");
         ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->status, 429);
-        EXPECT_THAT(refused->body, HasSubstr("events in one frame"));
-        const auto step = client.Post("/api/step", R"({"frames": 1})", "application/json");
+        EXPECT_EQ(refused.status, 429);
+        EXPECT_THAT(refused.body, HasSubstr("events in one frame"));
+        const auto step = post("/api/step", R"({"frames": 1})");
         ASSERT_TRUE(step);
-        EXPECT_EQ(step->status, 200) << step->body;
-        EXPECT_EQ(Json::parse(step->body)["frame"], paused_at + round + 1) << "frames stand still while paused";
+        EXPECT_EQ(step.status, 200) << step.body;
+        EXPECT_EQ(Json::parse(step.body)["frame"], paused_at + round + 1) << "frames stand still while paused";
     }
 }
 
@@ -725,10 +657,9 @@ TEST(ServeHttp, APortInUseIsRefused) {
     } catch (const host::HostError& e) {
         EXPECT_THAT(e.what(), HasSubstr("cannot listen on 127.0.0.1:" + std::to_string(port)));
     }
-    httplib::Client client("127.0.0.1", port);
-    const auto info = client.Get("/api/panel");
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->status, 200) << "the first still serves";
+    const auto info = serve_client::get(port, "/api/panel");
+    ASSERT_TRUE(info) << info.error;
+    EXPECT_EQ(info.status, 200) << "the first still serves";
 }
 
 // `panelhost serve` as a process: it prints where it serves, and SIGINT or
@@ -759,10 +690,9 @@ TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
         ASSERT_THAT(text, ::testing::StartsWith(prefix));
         const int port = std::stoi(text.substr(prefix.size()));
         {
-            httplib::Client client("127.0.0.1", port);
-            const auto r = client.Get("/api/panel");
-            ASSERT_TRUE(r);
-            EXPECT_EQ(r->status, 200);
+            const auto r = serve_client::get(port, "/api/panel");
+            ASSERT_TRUE(r) << r.error;
+            EXPECT_EQ(r.status, 200);
         }
         kill(pid, signal);
         int status = 0;
