@@ -20,7 +20,9 @@
 
 #include "frame/events.h"
 #include "frame/tokens.h"
+#include "host/describe.h"
 #include "host/error.h"
+#include "host/module.h"
 #include "host/render/panel.h"
 #include "host/scenario.h"
 #include "host/serve/assets.h"
@@ -154,13 +156,20 @@ TEST(ServeNames, ShowTheProjectsNamesBesideTheNumbers) {
     }
 }
 
+// The page's own files, and the chart package's built files beside them.
 TEST(ServeAssets, ThePageIsBuiltInByteForByte) {
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(WEB_DIR)) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(WEB_DIR)) paths.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(VENDOR_DIR)) {
         const std::string name = entry.path().filename().string();
+        if (name.ends_with(".min.js") || name.ends_with(".min.css")) paths.push_back(entry.path());
+    }
+    for (const auto& path : paths) {
+        const std::string name = path.filename().string();
         if (name.starts_with(".") || name.ends_with("~")) continue;
         ++files;
-        std::ifstream in(entry.path(), std::ios::binary);
+        std::ifstream in(path, std::ios::binary);
         const std::string disk{std::istreambuf_iterator<char>(in), {}};
         const auto assets = host::serve::web_assets();
         const auto found = std::find_if(assets.begin(), assets.end(), [&](const auto& a) { return a.path == "/" + name; });
@@ -168,7 +177,7 @@ TEST(ServeAssets, ThePageIsBuiltInByteForByte) {
         EXPECT_EQ(found->body, disk) << name;
     }
     EXPECT_EQ(host::serve::web_assets().size(), files);
-    EXPECT_GE(files, 3u);
+    EXPECT_GE(files, 5u);
 }
 
 TEST(ServeBase64, EncodesTheStandardVectors) {
@@ -784,6 +793,270 @@ TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
         EXPECT_EQ(errno, ECONNREFUSED) << std::strerror(errno);
         close(s);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The inspector tells what the host knows of the element under a point: the
+// gauge, its elements there topmost first with what `describe` says of
+// them and their live state, and the mouse area with its outline, placed
+// as the gauge is shown (here twice its size, off the origin).
+TEST(ServeInspector, NamesTheElementsAndAreaUnderAPoint) {
+    TestPanel panel;
+    panel.dir.write_file("scaled.cfg", "[Window00]\nsize_mm=1700,500\n"
+                                       "gauge00=Torvane_Autopilot, 30, 40, 1540, 338\n"
+                                       "gauge01=Not_Built, 1600, 0, 50, 60, mode=1\n");
+    const host::Json described = [&] {
+        host::Module module(panel.dir.path(), "Torvane_Autopilot", nullptr);
+        return host::describe(module);
+    }();
+    const struct {
+        const char* file;
+        int x, y;
+        double scale;
+    } layouts[] = {{"panel.cfg", 0, 0, 1}, {"scaled.cfg", 30, 40, 2}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.file);
+        auto options = panel.options();
+        options.panel = panel.dir.path() / l.file;
+        host::serve::Session session(options);
+        session.frame();
+        const double px = l.x + kHdgButton[0] * l.scale, py = l.y + kHdgButton[1] * l.scale;
+        const Json seen = session.inspect(px, py);
+        EXPECT_EQ(seen["gauge"]["name"], "Torvane_Autopilot");
+        EXPECT_EQ(seen["gauge"]["instance"], 1);
+        EXPECT_EQ(seen["gauge"]["at"], Json::array({int(kHdgButton[0]), int(kHdgButton[1])})) << "in its own pixels";
+        const Json& elements = seen["elements"];
+        ASSERT_GE(elements.size(), 2u) << seen;
+        int above = 1 << 30;
+        bool reads_token = false;
+        for (const Json& e : elements) {
+            const int i = e["element"];
+            EXPECT_LT(i, above) << "topmost first";
+            above = i;
+            const Json& d = described["elements"][i - 1];
+            EXPECT_EQ(e["kind"], d["kind"]) << i;
+            EXPECT_EQ(e["bitmap"], d["bitmap"]) << i;
+            std::vector<Json> numbers;
+            for (const Json& s : e["sources"]) numbers.push_back(s["number"]);
+            std::vector<Json> declared;
+            for (const Json& s : d["sources"]) {
+                if (s != 0) declared.push_back(s);
+            }
+            EXPECT_EQ(numbers, declared) << i;
+            reads_token = reads_token || !numbers.empty();
+            const Json& box = e["box"];
+            EXPECT_LE(box["x"].get<int>(), px);
+            EXPECT_LE(box["y"].get<int>(), py);
+            EXPECT_GT(box["x"].get<int>() + box["width"].get<int>(), px);
+            EXPECT_GT(box["y"].get<int>() + box["height"].get<int>(), py);
+            EXPECT_FALSE(e["hidden"].get<bool>()) << "a hidden element draws nothing there";
+        }
+        EXPECT_TRUE(reads_token) << "the button's light reads the autopilot's state";
+        EXPECT_EQ(elements.back()["element"], 1) << "the background is at the bottom";
+
+        // The area: the one a press there reaches, outlined where it is shown.
+        const Json& area = seen["area"];
+        ASSERT_FALSE(area.is_null());
+        EXPECT_EQ(area["kind"], "click");
+        EXPECT_EQ(area["cursor"], "hand");
+        EXPECT_EQ(area["tooltip"], "Autopilot");
+        const Json& rect = described["mouse"][area["index"].get<std::size_t>()]["box"];
+        EXPECT_EQ(area["box"], (Json{{"x", l.x + int(rect[0].get<int>() * l.scale)},
+                                     {"y", l.y + int(rect[1].get<int>() * l.scale)},
+                                     {"width", int(rect[2].get<int>() * l.scale)},
+                                     {"height", int(rect[3].get<int>() * l.scale)}}));
+
+        // The pinned element follows the panel: a click there turns the
+        // mode on, and some element there changes what it shows.
+        std::vector<Json> before;
+        for (const Json& e : elements) before.push_back(session.inspect_element("Torvane_Autopilot", 1, e["element"]));
+        EXPECT_EQ(before.front(), elements.front());
+        session.mouse(px, py, MouseAction::Press);
+        session.mouse(px, py, MouseAction::Release);
+        session.frame();
+        bool changed = false;
+        for (const Json& e : before) {
+            const Json now = session.inspect_element("Torvane_Autopilot", 1, e["element"]);
+            changed = changed || now["hidden"] != e["hidden"] || now["bright"] != e["bright"] ||
+                      now["values"] != e["values"] || now["sources"] != e["sources"];
+        }
+        EXPECT_TRUE(changed);
+    }
+
+    // A placeholder names its line; nothing is under an empty point.
+    auto options = panel.options();
+    options.panel = panel.dir.path() / "scaled.cfg";
+    host::serve::Session session(options);
+    const Json placeholder = session.inspect(1610, 10);
+    EXPECT_EQ(placeholder["gauge"]["name"], "Not_Built");
+    EXPECT_EQ(placeholder["gauge"]["built"], false);
+    EXPECT_EQ(placeholder["gauge"]["line"], 4);
+    EXPECT_EQ(placeholder["gauge"]["parameter"], "mode=1");
+    EXPECT_TRUE(placeholder["elements"].empty());
+    const Json empty = session.inspect(5, 490);
+    EXPECT_EQ(empty["gauge"], nullptr);
+    EXPECT_EQ(empty["area"], nullptr);
+    // What cannot be inspected is refused.
+    EXPECT_THROW(session.inspect(std::numeric_limits<double>::quiet_NaN(), 1), host::serve::RequestError);
+    for (const auto& [gauge, instance, element] : {std::tuple{"Torvane_Autopilot", 1, 0},
+                                                   std::tuple{"Torvane_Autopilot", 1, 100000},
+                                                   std::tuple{"Torvane_Autopilot", 2, 1}, std::tuple{"Not_Built", 1, 1}}) {
+        try {
+            session.inspect_element(gauge, instance, element);
+            ADD_FAILURE() << gauge << " " << instance << " " << element;
+        } catch (const host::serve::RequestError& e) {
+            EXPECT_EQ(e.status(), 404);
+        }
+    }
+}
+
+// Aircraft folders as makers lay them out, a state file, and what happens
+// when the aircraft chosen cannot be flown: the panel flown stays.
+TEST(ServeAircraft, SwitchesPanelsWithAStateAndKeepsThePanelOnErrors) {
+    TestPanel panel;
+    ModuleDir others({});
+    const auto write = [&](const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((others.path() / path).parent_path());
+        std::ofstream(others.path() / path) << text;
+    };
+    write("Alpha/panel.cfg", "[Window00]\nsize_mm=400,300\ngauge00=Torvane_Utils, 0, 0\n");
+    write("Bravo/Panel/PANEL.CFG", "[Window00]\nsize_mm=800,200\ngauge00=Torvane_Autopilot, 0, 0\n");
+    write("Broken/panel.cfg", "[Window00]\ngauge00=Torvane_Utils, 0\n");
+    write("Bitmapless/panel.cfg", "[Window00]\nfile=missing.bmp\ngauge00=Torvane_Utils, 0, 0\n");
+    write("Empty/readme.txt", "no panel here\n");
+    write("states/cruise.json", "{\"AUTOPILOT_SELECTED_HEADING\": 123, \"769\": 1}\n");
+    write("states/bad.json", "{\"769\": \"on\"}\n");
+    auto options = panel.options();
+    options.panel_roots = {panel.dir.path(), others.path()};
+    host::serve::Session session(options);
+    session.frame();
+    session.changes();
+
+    const Json listed = session.aircraft();
+    std::vector<std::string> ids, states;
+    for (const Json& a : listed["aircraft"]) ids.push_back(a["id"]);
+    for (const Json& s : listed["states"]) states.push_back(s["id"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"0/.", "1/Alpha", "1/Bitmapless", "1/Bravo", "1/Broken"}));
+    EXPECT_EQ(listed["aircraft"][0]["current"], true);
+    EXPECT_EQ(states, (std::vector<std::string>{"1/bad.json", "1/cruise.json"}));
+
+    const Json info = session.switch_panel("1/Bravo", "1/cruise.json");
+    EXPECT_EQ(info["width"], 800);
+    EXPECT_EQ(info["generation"], 1);
+    EXPECT_EQ(info["state"], "cruise");
+    ASSERT_EQ(info["gauges"].size(), 1u);
+    EXPECT_EQ(info["gauges"][0]["name"], "Torvane_Autopilot");
+    EXPECT_EQ(session.host().sim().get(PANEL_POWER), 1) << "the state file's tokens";
+    EXPECT_EQ(session.aircraft()["aircraft"][3]["current"], true);
+    const auto event = session.changes();
+    ASSERT_TRUE(event);
+    const Json parsed = Json::parse(*event);
+    EXPECT_EQ(parsed["generation"], 1);
+    ASSERT_EQ(parsed["tiles"].size(), 1u) << "the whole new picture goes to the page";
+    EXPECT_EQ(parsed["tiles"][0]["width"], 800);
+    EXPECT_EQ(parsed["tiles"][0]["height"], 200);
+
+    const struct {
+        const char* aircraft;
+        const char* state;
+        int status;
+        const char* message;
+    } refused[] = {
+        {"1/Nope", "", 404, "no aircraft \"1/Nope\""},
+        {"../etc", "", 404, "no aircraft"},
+        {"1/Alpha", "1/none.json", 404, "no state file \"1/none.json\""},
+        {"1/Alpha", "1/bad.json", 400, "bad.json"},
+        {"1/Broken", "", 400, "panel.cfg:2: a gauge line is"},
+        {"1/Bitmapless", "", 400, "missing.bmp"},
+        {"1/Empty", "", 404, "no aircraft"},
+    };
+    for (const auto& r : refused) {
+        try {
+            session.switch_panel(r.aircraft, r.state);
+            ADD_FAILURE() << r.aircraft << " was flown";
+        } catch (const host::serve::RequestError& e) {
+            EXPECT_EQ(e.status(), r.status) << r.aircraft;
+            EXPECT_THAT(e.what(), HasSubstr(r.message)) << r.aircraft;
+        }
+        const Json still = session.panel_info();
+        EXPECT_EQ(still["width"], 800) << r.aircraft;
+        EXPECT_EQ(still["generation"], 1) << r.aircraft;
+    }
+    session.frame();
+    EXPECT_EQ(session.mouse(kHdgButton[0], kHdgButton[1], MouseAction::Press)["gauge"], "Torvane_Autopilot");
+
+    // Without a state file, no tokens are set.
+    EXPECT_EQ(session.switch_panel("1/Alpha", "")["state"], "none");
+    EXPECT_EQ(session.host().sim().get(PANEL_POWER), 0);
+}
+
+// Plots: every series one value a frame for the last minute, the key events
+// sent meanwhile marked, and a series asked for again keeps its history.
+TEST(ServePlot, KeepsTheLastMinuteOfEachSeries) {
+    TestPanel panel;
+    host::serve::Session session(panel.options());
+    session.frame();
+    Json plot = session.set_plot(Json::array({{{"token", "AUTOPILOT_SELECTED_HEADING"}}}));
+    EXPECT_TRUE(plot["series"][0]["values"].empty());
+    for (int i = 0; i < 5; ++i) {
+        session.set_token("AUTOPILOT_SELECTED_HEADING", 10 * i);
+        session.frame();
+    }
+    plot = session.plot();
+    EXPECT_EQ(plot["series"][0]["values"], Json::array({0, 10, 20, 30, 40}));
+    EXPECT_EQ(plot["series"][0]["first"], 2);
+    EXPECT_THAT(plot["series"][0]["label"].get<std::string>(), HasSubstr("AUTOPILOT_SELECTED_HEADING"));
+
+    // An element's value beside it; the token keeps what it had.
+    const Json seen = session.inspect(kHdgButton[0], kHdgButton[1]);
+    const int element = seen["elements"][0]["element"];
+    const std::string axis = seen["elements"][0]["values"].begin().key();
+    plot = session.set_plot(Json::array({{{"token", 107}},
+                                         {{"gauge", "Torvane_Autopilot"}, {"instance", 1}, {"element", element},
+                                          {"axis", axis}}}));
+    EXPECT_EQ(plot["series"][0]["values"].size(), 5u);
+    session.mouse(kHdgButton[0], kHdgButton[1], MouseAction::Press);
+    session.frame();
+    plot = session.plot();
+    EXPECT_EQ(plot["series"][1]["values"].back(),
+              session.inspect_element("Torvane_Autopilot", 1, element)["values"][axis]);
+    ASSERT_EQ(plot["keys"].size(), 1u);
+    EXPECT_EQ(plot["keys"][0]["frame"], 7);
+
+    // A minute on, the oldest values are gone.
+    for (int i = 0; i < host::serve::kPlotFrames + 10; ++i) session.frame();
+    plot = session.plot();
+    EXPECT_EQ(plot["series"][0]["values"].size(), std::size_t(host::serve::kPlotFrames));
+    EXPECT_EQ(plot["series"][0]["first"].get<long>() + host::serve::kPlotFrames - 1, plot["frame"].get<long>());
+    EXPECT_TRUE(plot["keys"].empty());
+
+    const struct {
+        Json series;
+        int status;
+        const char* message;
+    } refused[] = {
+        {Json::object(), 400, "must be a list"},
+        {Json::array({{{"token", "NO_SUCH"}}}), 400, "unknown token"},
+        {Json::array({{{"token", 0}}}), 400, "from 1 to 4294967295"},
+        {Json::array({{{"gauge", "Torvane_Autopilot"}}}), 400, "names its \"gauge\""},
+        {Json::array({{{"gauge", "Torvane_Autopilot"}, {"instance", 1}, {"element", 1}, {"axis", "speed"}}}), 400,
+         "has no axis \"speed\""},
+        {Json::array({{{"gauge", "Nothing"}, {"instance", 1}, {"element", 1}}}), 404, "no element 1 of Nothing"},
+        {Json(std::vector<Json>(9, {{"token", 107}})), 400, "at most 8"},
+    };
+    for (const auto& r : refused) {
+        try {
+            session.set_plot(r.series);
+            ADD_FAILURE() << r.series;
+        } catch (const host::serve::RequestError& e) {
+            EXPECT_EQ(e.status(), r.status) << r.series;
+            EXPECT_THAT(e.what(), HasSubstr(r.message)) << r.series;
+        }
+    }
+    EXPECT_EQ(session.plot()["series"].size(), 2u) << "a refused set leaves the plot as it was";
 }
 
 }  // namespace

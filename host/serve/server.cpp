@@ -298,6 +298,52 @@ void Server::routes() {
         res.set_content(png, "image/png");
     });
 
+    // The gauge author's tools: what is under a point, one element kept in
+    // view, other aircraft, and values plotted over time.
+    route("GET", "/api/inspect", [this](const httplib::Request& req, httplib::Response& res) {
+        const double x = query_number(req, "x"), y = query_number(req, "y");
+        std::lock_guard guard(lock_);
+        send_json(res, session_.inspect(x, y));
+    });
+    route("GET", "/api/element", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!req.has_param("gauge")) throw RequestError(400, "\"gauge\" is missing");
+        const double instance = query_number(req, "instance"), element = query_number(req, "element");
+        if (instance != std::floor(instance) || element != std::floor(element) || std::fabs(instance) > 1e6 ||
+            std::fabs(element) > 1e6) {
+            throw RequestError(400, "\"instance\" and \"element\" are whole numbers");
+        }
+        std::lock_guard guard(lock_);
+        send_json(res, session_.inspect_element(req.get_param_value("gauge"), int(instance), int(element)));
+    });
+    route("GET", "/api/aircraft", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard guard(lock_);
+        send_json(res, session_.aircraft());
+    });
+    route("POST", "/api/aircraft", [command, this](const httplib::Request& req, httplib::Response& res) {
+        const Json body = body_object(req);
+        const Json& aircraft = member(body, "aircraft");
+        const Json state = body.contains("state") ? body["state"] : Json("");
+        if (!aircraft.is_string() || !(state.is_string() || state.is_null())) {
+            throw RequestError(400, "\"aircraft\" and \"state\" are ids from GET /api/aircraft");
+        }
+        send_json(res, command([&] {
+                      Json info = session_.switch_panel(aircraft.get<std::string>(),
+                                                        state.is_null() ? std::string() : state.get<std::string>());
+                      info["paused"] = paused_;
+                      publish_locked();
+                      return info;
+                  }));
+    });
+    route("GET", "/api/plot", [this](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard guard(lock_);
+        send_json(res, session_.plot());
+    });
+    route("POST", "/api/plot", [command, this](const httplib::Request& req, httplib::Response& res) {
+        const Json body = body_object(req);
+        const Json& series = member(body, "series");
+        send_json(res, command([&] { return session_.set_plot(series); }));
+    });
+
     route("GET", "/api/stream", [this](const httplib::Request&, httplib::Response& res) {
         if (++streams_ > kMaxStreams) {
             --streams_;
