@@ -79,6 +79,48 @@ std::vector<Bounds> ChangeFinder::changed(cairo_surface_t* picture, std::span<co
     return merge_tiles(std::move(out), kTileMergeSlack);
 }
 
+void append_rgba(cairo_surface_t* picture, const Bounds& r, std::string& out) {
+    cairo_surface_flush(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(r.width) * std::size_t(r.height) * 4);
+    auto* o = reinterpret_cast<unsigned char*>(out.data() + at);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride)) + r.x;
+        for (int x = 0; x < r.width; ++x, o += 4) {
+            const std::uint32_t p = row[x];
+            const std::uint32_t a = p >> 24;
+            std::uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+            if (a == 0) {
+                red = green = blue = 0;
+            } else if (a != 255) {
+                red = (red * 255 + a / 2) / a, green = (green * 255 + a / 2) / a, blue = (blue * 255 + a / 2) / a;
+            }
+            o[0] = static_cast<unsigned char>(red), o[1] = static_cast<unsigned char>(green);
+            o[2] = static_cast<unsigned char>(blue), o[3] = static_cast<unsigned char>(a);
+        }
+    }
+}
+
+std::string event_message(Json header, cairo_surface_t* picture, std::span<const Bounds> tiles) {
+    Json places = Json::array();
+    std::size_t pixels = 0;
+    for (const Bounds& t : tiles) {
+        places.push_back({{"x", t.x}, {"y", t.y}, {"width", t.width}, {"height", t.height}});
+        pixels += std::size_t(t.width) * std::size_t(t.height);
+    }
+    header["tiles"] = std::move(places);
+    const std::string text = dump(header);
+    std::string out;
+    out.reserve(4 + text.size() + pixels * 4);
+    const std::uint32_t n = std::uint32_t(text.size());
+    for (int i = 0; i < 4; ++i) out += char((n >> (8 * i)) & 0xFF);
+    out += text;
+    for (const Bounds& t : tiles) append_rgba(picture, t, out);
+    return out;
+}
+
 std::string base64(std::string_view bytes) {
     static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;

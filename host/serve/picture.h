@@ -1,5 +1,5 @@
 // What the server sends of the panel's picture: the rectangles that changed
-// since the picture before, each as a PNG.
+// since the picture before, as raw pixels in one binary message.
 #pragma once
 
 #include <cairo.h>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/json.h"
 #include "host/render/renderer.h"
 
 namespace host::serve {
@@ -47,4 +48,17 @@ std::vector<Bounds> merge_tiles(std::vector<Bounds> tiles, std::int64_t slack);
 
 std::string base64(std::string_view bytes);
 
+// One stream message: a little-endian 32-bit length, that many bytes of JSON
+// (`header`, whose "tiles" are the rectangles' places and sizes), then each
+// tile's pixels in turn, rows top down, 4 bytes a pixel in the order red,
+// green, blue, alpha, not premultiplied: what the page's ImageData holds, so
+// it pastes them as they come. Raw pixels cost a copy where PNG cost a
+// compression; on the local machine the bytes are cheap and the time is not.
+std::string event_message(Json header, cairo_surface_t* picture, std::span<const Bounds> tiles);
+
+// A rectangle of a premultiplied ARGB32 picture as straight RGBA bytes,
+// appended to `out`. Alpha is divided out as the PNG writer divides it, so
+// the bytes equal a PNG of the same rectangle decoded. The rectangle must lie
+// within the picture.
+void append_rgba(cairo_surface_t* picture, const Bounds& r, std::string& out);
 }  // namespace host::serve

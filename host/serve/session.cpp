@@ -419,13 +419,10 @@ std::optional<std::string> Session::changes() {
     const bool lighting = sent_night_ != options_.night;
     sent_night_ = options_.night;
     paint();
-    Json tiles = Json::array();
+    std::vector<Bounds> tiles;
     if (!unsent_.empty() || !sent_any_) {
-        cairo_surface_t* picture = painter_->picture();
-        for (const Bounds& r : finder_.changed(picture, unsent_)) {
-            if (r.empty()) continue;
-            tiles.push_back({{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height},
-                             {"png", base64(render::png_bytes(picture, r))}});
+        for (const Bounds& r : finder_.changed(painter_->picture(), unsent_)) {
+            if (!r.empty()) tiles.push_back(r);
         }
         unsent_.clear();
         sent_any_ = true;
@@ -434,10 +431,10 @@ std::optional<std::string> Session::changes() {
     const bool switched = sent_generation_ != generation_;
     sent_generation_ = generation_;
     if (tiles.empty() && keys_.empty() && tokens.empty() && !lighting && !switched) return std::nullopt;
-    Json event = {{"frame", host_->frames_run()}, {"generation", generation_}, {"night", options_.night}, {"tiles", std::move(tiles)},
+    Json event = {{"frame", host_->frames_run()}, {"generation", generation_}, {"night", options_.night}, {"tiles", Json::array()},
                   {"keys", Json(keys_)}, {"tokens", std::move(tokens)}};
     keys_.clear();
-    return dump(event);
+    return event_message(std::move(event), painter_->picture(), tiles);
 }
 
 std::string Session::everything() {
@@ -447,14 +444,14 @@ std::string Session::everything() {
     const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
     Json tokens = Json::array();
     for (const std::uint32_t t : tokens_) tokens.push_back({{"number", t}, {"value", number(host_->sim().get(t))}});
-    const Json event = {{"frame", host_->frames_run()},
-                        {"generation", generation_},
-                        {"night", options_.night},
-                        {"tiles", Json::array({{{"x", 0}, {"y", 0}, {"width", w}, {"height", h},
-                                                {"png", base64(render::png_bytes(picture, {0, 0, w, h}))}}})},
-                        {"keys", Json::array()},
-                        {"tokens", std::move(tokens)}};
-    return dump(event);
+    Json event = {{"frame", host_->frames_run()},
+                  {"generation", generation_},
+                  {"night", options_.night},
+                  {"tiles", Json::array()},
+                  {"keys", Json::array()},
+                  {"tokens", std::move(tokens)}};
+    const Bounds whole{0, 0, w, h};
+    return event_message(std::move(event), picture, std::span(&whole, 1));
 }
 
 Json Session::panel_info() {

@@ -145,7 +145,8 @@ public:
     std::string scenario() const;
     std::string trace() const;
 
-    // The stream's events, as JSON texts. changes(): what changed since the
+    // The stream's events, as messages (event_message: a JSON header and the
+    // tiles' pixels). changes(): what changed since the
     // last call (picture tiles, key events, token values), or nothing when
     // nothing did; the painter draws again only where some element's state
     // changed (everywhere when the lighting did), and only there are pixels

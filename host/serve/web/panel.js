@@ -72,7 +72,7 @@
     toastTimer = setTimeout(() => { el.hidden = true; }, 5000);
   }
 
-  // ---- connection and frames ---------------------------------------------
+  // ---- stream: the panel's pictures over a WebSocket -----------------------
 
   function setConnection(kind, text) {
     const el = $('conn');
@@ -82,11 +82,13 @@
   }
 
   // Loads the panel's layout and tokens, then opens the stream. The first
-  // frame of a stream carries the whole picture, so a reconnect (also after the
-  // server restarted, maybe with another panel) starts from a clean slate.
+  // message of a stream carries the whole picture, so a reconnect (also after
+  // the server restarted, maybe with another panel) starts from a clean slate.
+  // Whatever ends a stream (the server gone, a refusal, a broken message),
+  // the page tries again by itself, every few seconds at most.
   async function connect() {
     const generation = ++state.generation;
-    if (state.source) { state.source.close(); state.source = null; }
+    closeStream();
     setConnection('connecting', 'Connecting…');
     let info;
     try {
@@ -97,31 +99,43 @@
     }
     if (generation !== state.generation) return;
     applyPanel(info);
-    const source = new EventSource('/api/stream');
-    state.source = source;
-    let chain = Promise.resolve();
-    const onFrame = (ev) => {
-      let data;
-      try { data = JSON.parse(ev.data); } catch (e) { return; }
-      // Tiles decode in parallel, but frames are applied in the order they came.
-      const decoded = decodeTiles(data.tiles || []);
-      chain = chain.then(() => decoded).then((bitmaps) => {
-        if (generation === state.generation) applyFrame(data, bitmaps);
-        else bitmaps.forEach((b) => b.close());
-      }).catch((e) => toast(`A picture could not be shown: ${e.message}`));
-    };
-    source.addEventListener('frame', onFrame);
-    source.onmessage = onFrame;
-    source.onopen = () => {
+    let socket;
+    try {
+      socket = new WebSocket(`${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/api/stream`);
+    } catch (e) {
+      retryLater();
+      return;
+    }
+    socket.binaryType = 'arraybuffer';
+    state.source = socket;
+    socket.onopen = () => {
       if (generation !== state.generation) return;
       state.retryMs = 1000;
       setConnection('live', 'Live');
     };
-    source.onerror = () => {
+    socket.onmessage = (ev) => {
       if (generation !== state.generation) return;
-      source.close();
+      let message;
+      try {
+        message = readMessage(ev.data);
+      } catch (e) {
+        toast(`A picture could not be shown: ${e.message}`);
+        connect();  // the whole picture again
+        return;
+      }
+      applyFrame(message.data, message.tiles);
+    };
+    socket.onclose = () => {
+      if (generation !== state.generation) return;
+      state.source = null;
       retryLater();
     };
+  }
+
+  function closeStream() {
+    const socket = state.source;
+    state.source = null;
+    if (socket) { socket.onclose = null; socket.onmessage = null; socket.close(); }
   }
 
   function retryLater() {
@@ -137,34 +151,33 @@
   // For the page's other scripts (inspector, plot, picker, keys).
   state.api = api;
   state.toast = (message, ok) => toast(message, ok);
+  // A page going away (reload, another address) closes its stream at once
+  // rather than leaving the server to find out.
+  window.addEventListener('pagehide', closeStream);
 
-  function decodeTiles(tiles) {
-    return Promise.all(tiles.map(async (t) => {
-      const binary = atob(t.png);
-      const bytes = new Uint8Array(binary.length);
-      for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-      // No colour conversion and no premultiplication: the pixels land on the
-      // canvas exactly as the host drew them.
-      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
-        { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-      return { x: t.x, y: t.y, width: t.width, height: t.height, bitmap };
-    }));
+  // One message: a little-endian 32-bit length, that much JSON (the frame,
+  // its tiles' places, keys and tokens), then each tile's pixels as
+  // ImageData holds them (RGBA, not premultiplied).
+  function readMessage(buffer) {
+    if (!(buffer instanceof ArrayBuffer) || buffer.byteLength < 4) throw new Error('a message is cut short');
+    const length = new DataView(buffer).getUint32(0, true);
+    if (4 + length > buffer.byteLength) throw new Error('a message is cut short');
+    const data = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)));
+    let at = 4 + length;
+    const tiles = (data.tiles || []).map((t) => {
+      const size = t.width * t.height * 4;
+      if (!(size > 0) || at + size > buffer.byteLength) throw new Error('a tile is cut short');
+      const pixels = new ImageData(new Uint8ClampedArray(buffer, at, size), t.width, t.height);
+      at += size;
+      return { x: t.x, y: t.y, pixels };
+    });
+    return { data, tiles };
   }
 
   function applyFrame(data, tiles) {
-    for (const t of tiles) {
-      // "copy" replaces the pixels (alpha too) instead of blending over them;
-      // it clears everything it is not clipped from, so clip to the tile.
-      ctx.save();
-      ctx.beginPath();
-      ctx.rect(t.x, t.y, t.width, t.height);
-      ctx.clip();
-      ctx.globalCompositeOperation = 'copy';
-      ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(t.bitmap, t.x, t.y, t.width, t.height);
-      ctx.restore();
-      t.bitmap.close();
-    }
+    // putImageData replaces the pixels as they are, alpha too: no blending,
+    // no smoothing, no colour conversion.
+    for (const t of tiles) ctx.putImageData(t.pixels, t.x, t.y);
     if (typeof data.night === 'boolean') setNight(data.night);
     if (Array.isArray(data.keys) && data.keys.length) addKeys(data.keys);
     if (Array.isArray(data.tokens)) data.tokens.forEach((t) => setTokenValue(t.number, t.value));
