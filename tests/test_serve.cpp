@@ -927,7 +927,7 @@ TEST(ServeAircraft, SwitchesPanelsWithAStateAndKeepsThePanelOnErrors) {
     write("Broken/panel.cfg", "[Window00]\ngauge00=Torvane_Utils, 0\n");
     write("Bitmapless/panel.cfg", "[Window00]\nfile=missing.bmp\ngauge00=Torvane_Utils, 0, 0\n");
     write("Empty/readme.txt", "no panel here\n");
-    write("states/cruise.json", "{\"AUTOPILOT_SELECTED_HEADING\": 123, \"769\": 1}\n");
+    write("states/cruise.json", "{\"107\": 123, \"" + std::to_string(PANEL_POWER) + "\": 1}\n");
     write("states/bad.json", "{\"769\": \"on\"}\n");
     auto options = panel.options();
     options.panel_roots = {panel.dir.path(), others.path()};
@@ -950,10 +950,15 @@ TEST(ServeAircraft, SwitchesPanelsWithAStateAndKeepsThePanelOnErrors) {
     ASSERT_EQ(info["gauges"].size(), 1u);
     EXPECT_EQ(info["gauges"][0]["name"], "Torvane_Autopilot");
     EXPECT_EQ(session.host().sim().get(PANEL_POWER), 1) << "the state file's tokens";
+    EXPECT_EQ(session.host().sim().get(AUTOPILOT_SELECTED_HEADING), 123);
     EXPECT_EQ(session.aircraft()["aircraft"][3]["current"], true);
     const auto event = session.changes();
     ASSERT_TRUE(event);
-    const Json parsed = Json::parse(*event);
+    // A message: a 32-bit little-endian length, that much JSON, the pixels.
+    ASSERT_GE(event->size(), 4u);
+    const std::uint32_t length = std::uint8_t((*event)[0]) | std::uint8_t((*event)[1]) << 8 |
+                                 std::uint8_t((*event)[2]) << 16 | std::uint32_t(std::uint8_t((*event)[3])) << 24;
+    const Json parsed = Json::parse(event->substr(4, length));
     EXPECT_EQ(parsed["generation"], 1);
     ASSERT_EQ(parsed["tiles"].size(), 1u) << "the whole new picture goes to the page";
     EXPECT_EQ(parsed["tiles"][0]["width"], 800);
@@ -1024,7 +1029,7 @@ TEST(ServePlot, KeepsTheLastMinuteOfEachSeries) {
     EXPECT_EQ(plot["series"][1]["values"].back(),
               session.inspect_element("Torvane_Autopilot", 1, element)["values"][axis]);
     ASSERT_EQ(plot["keys"].size(), 1u);
-    EXPECT_EQ(plot["keys"][0]["frame"], 7);
+    EXPECT_EQ(plot["keys"][0]["frame"], 6) << "sent after frame 6, before frame 7";
 
     // A minute on, the oldest values are gone.
     for (int i = 0; i < host::serve::kPlotFrames + 10; ++i) session.frame();
