@@ -265,7 +265,7 @@ void Server::routes() {
         std::lock_guard guard(lock_);
         return json(session_.aircraft());
     });
-    route("POST", "/api/aircraft", [this](const Request& req) {
+    route("POST", "/api/aircraft/switch", [this](const Request& req) {
         const Json body = body_object(req);
         const Json& aircraft = member(body, "aircraft");
         const Json state = body.contains("state") ? body["state"] : Json("");
@@ -284,7 +284,7 @@ void Server::routes() {
         std::lock_guard guard(lock_);
         return json(session_.plot());
     });
-    route("POST", "/api/plot", [this](const Request& req) {
+    route("POST", "/api/plot/series", [this](const Request& req) {
         const Json body = body_object(req);
         const Json& series = member(body, "series");
         return json(command([&] { return session_.set_plot(series); }));

@@ -509,7 +509,7 @@ function fitted() {
   const s = document.getElementById('stage-scroll').getBoundingClientRect();
   const option = document.querySelector('#zoom option[value="fit"]').textContent;
   return { inside: r.left >= s.left && r.top >= s.top && r.right <= s.right + 0.5 && r.bottom <= s.bottom + 0.5,
-    zoom: document.getElementById('zoom').value, scale: r.width / c.width, deviceScale: r.width * devicePixelRatio / c.width,
+    zoom: document.getElementById('zoom').value, scale: r.width / c.width, width: c.width, deviceScale: r.width * devicePixelRatio / c.width,
     option, scrolls: document.getElementById('stage-scroll').scrollWidth > document.getElementById('stage-scroll').clientWidth };
 }
 
@@ -534,7 +534,11 @@ async function workbench(live, browser) {
       if (f.zoom !== 'fit' || !f.inside || f.scrolls) fail(`at ${width}x${height} the panel is not fitted: ${JSON.stringify(f)}`);
       if (f.scale > 1.0001) fail(`at ${width}x${height} the fitted panel is enlarged (${f.scale})`);
       const stated = Number(/\((\d+) %\)/.exec(f.option)?.[1]);
-      if (Math.abs(stated - 100 * f.deviceScale) > 0.5) fail(`the zoom says "${f.option}", the canvas shows ${100 * f.deviceScale} %`);
+      // Zooms are in CSS pixels, as 100 % is; the canvas covers whole device pixels.
+      if (Math.abs(stated - 100 * f.scale) > 0.5) fail(`the zoom says "${f.option}", the canvas shows ${100 * f.scale} %`);
+      if (Math.abs(f.deviceScale * f.width - Math.round(f.deviceScale * f.width)) > 0.01) {
+        fail(`the fitted canvas covers ${f.deviceScale * f.width} device pixels`);
+      }
       const pixels = await other.evaluate(compareWithCanvas, { url: '/api/snapshot.png' });
       if (pixels.error) fail(`at ${width}x${height}: ${pixels.error}`);
       // A point maps to the same panel pixel at this zoom and ratio.

@@ -1,4 +1,4 @@
-// The aircraft picker (GET/POST /api/aircraft), the panel.cfg report (what
+// The aircraft picker (GET /api/aircraft, POST /api/aircraft/switch), the panel.cfg report (what
 // the host did not draw or use, and the gauges' parameters) and the picture
 // download, named after the panel and frame.
 'use strict';
@@ -30,7 +30,7 @@
     const stateName = $('state').selectedOptions[0] ? $('state').selectedOptions[0].textContent : '';
     $('fly').disabled = true;
     try {
-      const info = await page.api('POST', '/api/aircraft', { aircraft: chosen.value, state: $('state').value });
+      const info = await page.api('POST', '/api/aircraft/switch', { aircraft: chosen.value, state: $('state').value });
       page.toast(`Flying ${info.panel} with ${$('state').value ? `state ${stateName}` : 'no state file'}.`, true);
       await page.resync();
     } catch (e) {

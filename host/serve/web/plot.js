@@ -1,6 +1,6 @@
 // Plots: tokens (from the token list or the inspector) and element values
 // (from the inspector) over the last minute, on one time axis, with the key
-// events marked. The host keeps the values, one a frame (POST /api/plot picks
+// events marked. The host keeps the values, one a frame (POST /api/plot/series picks
 // the series, GET /api/plot answers them); uPlot draws them.
 'use strict';
 
@@ -18,7 +18,7 @@
 
   async function setSeries(series) {
     try {
-      const answer = await page.api('POST', '/api/plot', { series });
+      const answer = await page.api('POST', '/api/plot/series', { series });
       plot.series = series;
       $('plot-error').hidden = true;
       $('plot-card').hidden = series.length === 0;
@@ -94,8 +94,10 @@
           { stroke: '#8b93a0', grid: { stroke: '#2c3038' }, ticks: { stroke: '#2c3038' } },
         ],
         legend: { live: true },
-        series: [{ label: 's' }, ...labels.map((label, i) => ({
+        // One value a frame, held until the next: drawn as steps.
+        series: [{ label: 'seconds' }, ...labels.map((label, i) => ({
           label, stroke: COLOURS[i % COLOURS.length], width: 1.5, spanGaps: false, points: { show: false },
+          paths: uPlot.paths.stepped({ align: 1 }),
         }))],
         hooks: {
           // The key events sent meanwhile, as thin lines with their names.
