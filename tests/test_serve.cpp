@@ -1,9 +1,8 @@
 // The live panel server: its session (what the page does, what changed,
-// recordings that replay exactly), its HTTP answers to bad requests, and the
-// command's clean stop.
+// recordings that replay exactly), its HTTP answers to bad requests, its
+// stream, and the command's clean stop.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <thread>
 
 #include "frame/events.h"
 #include "frame/tokens.h"
@@ -31,6 +31,7 @@
 #include "host/serve/server.h"
 #include "host/serve/session.h"
 #include "tests/harness.h"
+#include "tests/serve_client.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ using harness::ModuleDir;
 using host::Json;
 using host::serve::MouseAction;
 using ::testing::HasSubstr;
+using namespace std::chrono_literals;
 
 // A panel of three gauges at their own size, so that a gauge's pixel is the
 // panel's pixel less the gauge's place: the autopilot at (0, 0), the
@@ -64,23 +66,6 @@ constexpr double kHeadingKnobUp[] = {225 + 13, 105 + 27};
 constexpr double kLeftThrottle[] = {68 + 33, kThrottleY + 20 + 200};
 constexpr double kTestButton[] = {kUtilsX + 457 + 30, kUtilsY + 55 + 20};
 constexpr double kNowhere[] = {990, 690};
-
-std::string decode_base64(const std::string& text) {
-    std::string out;
-    int bits = 0, value = 0;
-    for (char c : text) {
-        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const char* at = std::strchr(digits, c);
-        if (c == '=' || at == nullptr) break;
-        value = (value << 6) | int(at - digits);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((value >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
 
 cairo_surface_t* decode_png(const std::string& bytes) {
     struct Reader {
@@ -109,25 +94,54 @@ std::vector<std::uint32_t> pixels(cairo_surface_t* s) {
     return out;
 }
 
+// A stream message's JSON header.
+Json header(const std::string& message) {
+    const auto m = serve_client::read_message(message);
+    if (!m) {
+        ADD_FAILURE() << "a malformed message of " << message.size() << " bytes";
+        return Json::object();
+    }
+    return m->header;
+}
+
+// Straight RGBA bytes as cairo's premultiplied ARGB32 pixels, rounded as its
+// PNG reader rounds them.
+std::vector<std::uint32_t> premultiplied(const std::string& rgba) {
+    const auto times = [](std::uint32_t a, std::uint32_t c) {
+        const std::uint32_t t = a * c + 0x80;
+        return (t + (t >> 8)) >> 8;
+    };
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+        const std::uint32_t r = std::uint8_t(rgba[i]), g = std::uint8_t(rgba[i + 1]), b = std::uint8_t(rgba[i + 2]),
+                            a = std::uint8_t(rgba[i + 3]);
+        out.push_back(a << 24 | times(a, r) << 16 | times(a, g) << 8 | times(a, b));
+    }
+    return out;
+}
+
 // The page's picture: tiles pasted as they come.
 class Canvas {
 public:
     Canvas(int w, int h) : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
     ~Canvas() { cairo_surface_destroy(surface_); }
-    void paste(const Json& event) {
-        for (const Json& t : event["tiles"]) {
-            cairo_surface_t* tile = decode_png(decode_base64(t["png"]));
-            ASSERT_EQ(cairo_surface_status(tile), CAIRO_STATUS_SUCCESS);
-            EXPECT_EQ(cairo_image_surface_get_width(tile), t["width"]);
-            EXPECT_EQ(cairo_image_surface_get_height(tile), t["height"]);
-            cairo_t* cr = cairo_create(surface_);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_surface(cr, tile, t["x"].get<int>(), t["y"].get<int>());
-            cairo_rectangle(cr, t["x"], t["y"], t["width"], t["height"]);
-            cairo_fill(cr);
-            cairo_destroy(cr);
-            cairo_surface_destroy(tile);
+    void paste(const std::string& message) {
+        const auto m = serve_client::read_message(message);
+        ASSERT_TRUE(m) << "a malformed message of " << message.size() << " bytes";
+        cairo_surface_flush(surface_);
+        const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+        for (std::size_t i = 0; i < m->pixels.size(); ++i) {
+            const Json& t = m->header["tiles"][i];
+            const int x0 = t["x"], y0 = t["y"], tw = t["width"], th = t["height"];
+            ASSERT_TRUE(x0 >= 0 && y0 >= 0 && tw > 0 && th > 0 && x0 + tw <= w && y0 + th <= h) << t.dump();
+            const std::vector<std::uint32_t> pixels = premultiplied(m->pixels[i]);
+            for (int y = 0; y < th; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_) +
+                                                             std::size_t(y0 + y) * cairo_image_surface_get_stride(surface_));
+                std::memcpy(row + x0, pixels.data() + std::size_t(y) * tw, std::size_t(tw) * 4);
+            }
         }
+        cairo_surface_mark_dirty(surface_);
     }
     cairo_surface_t* get() const { return surface_; }
 
@@ -286,9 +300,7 @@ TEST(ServeChangeFinder, MergesTilesOnlyWhenTheRectangleAroundThemIsSmall) {
     }
 }
 
-// A tile's PNG holds exactly the rectangle's pixels, transparent and
-// translucent ones too, clipped to the picture.
-TEST(ServePng, TilesDecodeToThePicturesPixels) {
+TEST(ServeTiles, PngAndRawTilesHoldThePicturesPixels) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 7, 5);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgba(cr, 0.9, 0.4, 0.1, 1);
@@ -325,6 +337,19 @@ TEST(ServePng, TilesDecodeToThePicturesPixels) {
             }
         }
         cairo_surface_destroy(tile);
+
+        // The stream's raw tile of the same rectangle: the same pixels.
+        std::string rgba = "kept";
+        host::serve::append_rgba(s, c.expected, rgba);
+        ASSERT_EQ(rgba.size(), 4 + std::size_t(c.expected.width) * std::size_t(c.expected.height) * 4) << c.what;
+        EXPECT_EQ(rgba.substr(0, 4), "kept") << "appended, not replaced";
+        const std::vector<std::uint32_t> raw = premultiplied(rgba.substr(4));
+        for (int y = 0; y < c.expected.height; ++y) {
+            for (int x = 0; x < c.expected.width; ++x) {
+                EXPECT_EQ(raw[std::size_t(y * c.expected.width + x)], all[std::size_t((c.expected.y + y) * 7 + c.expected.x + x)])
+                    << c.what << " (raw) at " << x << "," << y;
+            }
+        }
     }
     EXPECT_THROW(host::render::png_bytes(s, {7, 0, 3, 3}), host::HostError);
     EXPECT_THROW(host::render::png_bytes(s, {0, 0, 0, 5}), host::HostError);
@@ -348,7 +373,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
 
     ASSERT_TRUE(session.changes());
     Canvas canvas(info["width"], info["height"]);
-    canvas.paste(Json::parse(session.everything()));
+    canvas.paste(session.everything());
     // The panel drawn afresh by the renderer, apart from the session's own
     // painter, and the session's snapshot.
     const host::Panel cfg = host::read_panel(panel.dir.path() / "panel.cfg");
@@ -373,7 +398,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
     session.frame();
     const auto clicked = session.changes();
     ASSERT_TRUE(clicked);
-    const Json event = Json::parse(*clicked);
+    const Json event = header(*clicked);
     ASSERT_EQ(event["keys"].size(), 1u);
     EXPECT_EQ(event["keys"][0]["id"], KEY_AP_HEADING_HOLD);
     EXPECT_EQ(event["keys"][0]["name"], "KEY_AP_HEADING_HOLD");
@@ -382,7 +407,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
     })) << event["tokens"].dump();
     ASSERT_FALSE(event["tiles"].empty());
     for (const Json& t : event["tiles"]) EXPECT_LT(t["y"].get<int>(), kThrottleY) << t.dump().substr(0, 80);
-    canvas.paste(event);
+    canvas.paste(*clicked);
     EXPECT_TRUE(matches_renderer());
 
     // Night: every pixel dims; a token edit moves a throttle lever.
@@ -397,7 +422,7 @@ TEST(ServeSession, StreamEventsKeepThePagesPictureEqualToTheRenderers) {
         session.frame();
         const auto next = session.changes();
         ASSERT_TRUE(next) << edit.dump();
-        canvas.paste(Json::parse(*next));
+        canvas.paste(*next);
         EXPECT_TRUE(matches_renderer()) << edit.dump();
     }
 }
@@ -420,13 +445,13 @@ TEST(ServeSession, SendsOnlyPixelsThatDifferFromWhatThePageShows) {
     // (The tick counter the gauges read still moves: its token is sent.)
     const auto back = session.changes();
     ASSERT_TRUE(back);
-    EXPECT_EQ(Json::parse(*back)["tiles"], Json::array()) << "the lever is back where the page shows it";
+    EXPECT_EQ(header(*back)["tiles"], Json::array()) << "the lever is back where the page shows it";
 
     session.set_token("ENGINE1_THROTTLE_LEVER", 12000);
     session.frame();
     const auto moved = session.changes();
     ASSERT_TRUE(moved);
-    const Json event = Json::parse(*moved);
+    const Json event = header(*moved);
     ASSERT_FALSE(event["tiles"].empty());
     for (const Json& t : event["tiles"]) {
         EXPECT_GE(t["y"].get<int>(), kThrottleY) << t.dump().substr(0, 80);
@@ -439,7 +464,7 @@ TEST(ServeSession, SendsOnlyPixelsThatDifferFromWhatThePageShows) {
     session.snapshot_png();
     const auto drawn_before = session.changes();
     ASSERT_TRUE(drawn_before);
-    EXPECT_FALSE(Json::parse(*drawn_before)["tiles"].empty());
+    EXPECT_FALSE(header(*drawn_before)["tiles"].empty());
 }
 
 struct Action {
@@ -547,7 +572,7 @@ TEST(ServeSession, PressesActAsTheirAreaSays) {
         std::vector<Json> keys;
         const auto collect = [&] {
             if (const auto event = session.changes()) {
-                const Json parsed = Json::parse(*event);
+                const Json parsed = header(*event);
                 for (const Json& k : parsed["keys"]) keys.push_back(k);
             }
         };
@@ -624,13 +649,12 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
     TestPanel panel;
     host::serve::Server server({panel.options(), 0});
     const int port = server.start();
-    httplib::Client client("127.0.0.1", port);
     const std::string here = "http://127.0.0.1:" + std::to_string(port);
     const struct {
         const char* method;
         std::string path;
         std::string body;
-        httplib::Headers headers;
+        serve_client::Headers headers;
         int status;
         const char* message;
     } cases[] = {
@@ -649,6 +673,7 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
         {"POST", "/api/step", R"({"frames": 1001})", {}, 400, "from 1 to 1000"},
         {"GET", "/api/hover?x=nan&y=1", "", {}, 400, "\"x\" must be a number"},
         {"GET", "/api/hover?x=1", "", {}, 400, "\"y\" is missing"},
+        {"GET", "/api/hover?x=1%2C5&y=1", "", {}, 400, "not \"1,5\""},
         {"GET", "/api/record/trace", "", {}, 404, "nothing has been recorded"},
         {"GET", "/api/inspect?x=1", "", {}, 400, "\"y\" is missing"},
         {"GET", "/api/element?gauge=Torvane_Autopilot&instance=1&element=0.5", "", {}, 400, "whole numbers"},
@@ -661,41 +686,95 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
         {"GET", "/etc/passwd", "", {}, 404, "no such path"},
         {"GET", "/api/mouse", "", {}, 405, "use POST here"},
         {"POST", "/api/panel", "{}", {}, 405, "use GET here"},
+        {"DELETE", "/api/panel", "", {}, 405, "use GET here"},
+        {"GET", "/api/stream", "", {}, 426, "the stream is a WebSocket"},
         {"POST", "/api/mouse", std::string(70000, ' '), {}, 413, "larger than 65536 bytes"},
+        {"GET", "/api/panel", "", {{"X-Padding", std::string(20000, 'a')}}, 431, "larger than 16384 bytes"},
         {"GET", "/api/panel", "", {{"Host", "attacker.example:" + std::to_string(port)}}, 403, "answers only requests to"},
         {"POST", "/api/night", R"({"on": true})", {{"Origin", "http://attacker.example"}}, 403, "another origin"},
         {"POST", "/api/night", R"({"on": true})", {{"Origin", "http://127.0.0.1:1"}}, 403, "another origin"},
     };
     for (const auto& c : cases) {
-        const httplib::Result r = std::string(c.method) == "GET"
-                                      ? client.Get(c.path.c_str(), c.headers)
-                                      : client.Post(c.path.c_str(), c.headers, c.body, "application/json");
-        ASSERT_TRUE(r) << c.path << ": " << httplib::to_string(r.error());
-        EXPECT_EQ(r->status, c.status) << c.method << " " << c.path << " " << c.body.substr(0, 60);
-        const Json body = Json::parse(r->body, nullptr, false);
-        ASSERT_TRUE(body.is_object() && body.contains("error") && body["error"].is_string()) << r->body;
+        const serve_client::Reply r = serve_client::request(port, c.method, c.path, c.body, c.headers);
+        ASSERT_TRUE(r) << c.method << " " << c.path << ": " << r.error;
+        EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << " " << c.body.substr(0, 60);
+        const Json body = Json::parse(r.body, nullptr, false);
+        ASSERT_TRUE(body.is_object() && body.contains("error") && body["error"].is_string()) << r.body;
         EXPECT_THAT(body["error"].get<std::string>(), HasSubstr(c.message)) << c.path;
     }
 
     // Still serving, and the panel undisturbed: the same origin is welcome.
-    const auto ok = client.Post("/api/mouse", {{"Origin", here}}, R"({"x": 225, "y": 76, "action": "press"})",
-                                "application/json");
-    ASSERT_TRUE(ok);
-    EXPECT_EQ(ok->status, 200);
-    EXPECT_EQ(Json::parse(ok->body)["gauge"], "Torvane_Autopilot");
-    const auto info = client.Get("/api/panel");
-    ASSERT_TRUE(info);
-    EXPECT_EQ(Json::parse(info->body)["night"], false);
-    std::string stream;
-    client.Get("/api/stream", [&](const char* data, std::size_t n) {
-        stream.append(data, n);
-        return stream.find("\n\n") == std::string::npos;
-    });
-    ASSERT_THAT(stream, ::testing::StartsWith("event: frame\ndata: "));
-    const Json first = Json::parse(stream.substr(19, stream.find("\n\n") - 19));
-    EXPECT_EQ(first["tiles"].size(), 1u);
-    EXPECT_EQ(first["tiles"][0]["width"], 1000);
+    const auto ok = serve_client::post(port, "/api/mouse", R"({"x": 225, "y": 76, "action": "press"})",
+                                       {{"Origin", here}});
+    ASSERT_TRUE(ok) << ok.error;
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(Json::parse(ok.body)["gauge"], "Torvane_Autopilot");
+    const auto info = serve_client::get(port, "/api/panel");
+    ASSERT_TRUE(info) << info.error;
+    EXPECT_EQ(Json::parse(info.body)["night"], false);
+    serve_client::Stream stream(port, here);
+    ASSERT_TRUE(stream.open()) << stream.status() << " " << stream.body();
+    const auto first = stream.next();
+    ASSERT_TRUE(first);
+    const Json event = header(*first);
+    ASSERT_EQ(event["tiles"].size(), 1u);
+    EXPECT_EQ(event["tiles"][0]["width"], 1000);
     EXPECT_EQ(server.stop(), 3u);
+}
+
+// The stream: only from this server's own pages, a bounded number at once,
+// and a page that goes away (closed, reloaded, crashed) gives its place back
+// at once, also while nothing on the panel changes.
+TEST(ServeHttp, StreamsAreBoundedAndFreedAsSoonAsTheirPageGoes) {
+    TestPanel panel;
+    host::serve::Server server({panel.options(), 0});
+    const int port = server.start();
+    ASSERT_EQ(serve_client::post(port, "/api/pause", R"({"on": true})").status, 200);  // at rest
+
+    serve_client::Stream foreign(port, "http://attacker.example");
+    EXPECT_FALSE(foreign.open());
+    EXPECT_EQ(foreign.status(), 403);
+    EXPECT_THAT(foreign.body(), HasSubstr("another origin"));
+
+    const auto wait_for_streams = [&](int n) {
+        for (int i = 0; i < 200 && server.streams() != n; ++i) std::this_thread::sleep_for(10ms);
+        return server.streams();
+    };
+    std::vector<std::unique_ptr<serve_client::Stream>> open;
+    for (int i = 0; i < host::serve::kMaxStreams; ++i) {
+        open.push_back(std::make_unique<serve_client::Stream>(port));
+        ASSERT_TRUE(open.back()->open()) << i;
+        ASSERT_TRUE(open.back()->next()) << "the whole picture first";
+    }
+    serve_client::Stream one_more(port);
+    EXPECT_EQ(one_more.status(), 429);
+    EXPECT_THAT(one_more.body(), HasSubstr("too many streams"));
+
+    // Many reloads in a row: each page goes, a new one comes in its place.
+    for (int reload = 0; reload < 12; ++reload) {
+        if (reload % 2 == 0) {
+            open.back()->drop();
+        } else {
+            open.back()->close();  // closed by the page
+        }
+        open.pop_back();
+        ASSERT_EQ(wait_for_streams(host::serve::kMaxStreams - 1), host::serve::kMaxStreams - 1) << reload;
+        open.push_back(std::make_unique<serve_client::Stream>(port));
+        ASSERT_TRUE(open.back()->open()) << "reload " << reload << ": " << open.back()->status();
+        const auto picture = open.back()->next();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(header(*picture)["tiles"].size(), 1u);
+    }
+
+    // A step reaches every stream that is open.
+    ASSERT_EQ(serve_client::post(port, "/api/tokens", R"({"token": "ENGINE1_THROTTLE_LEVER", "value": 12000})").status,
+              200);
+    ASSERT_EQ(serve_client::post(port, "/api/step", R"({"frames": 1})").status, 200);
+    for (auto& s : open) {
+        const auto moved = s->next();
+        ASSERT_TRUE(moved);
+        EXPECT_FALSE(header(*moved)["tiles"].empty());
+    }
 }
 
 // A flood of commands in one frame is cut off with 429; the next frame
@@ -703,27 +782,24 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
 TEST(ServeHttp, FloodsInOneFrameGet429) {
     TestPanel panel;
     host::serve::Server server({panel.options(), 0});
-    httplib::Client client("127.0.0.1", server.start());
-    const auto post = [&](const char* path, const char* body) {
-        const auto r = client.Post(path, body, "application/json");
-        return r ? r->status : -1;
-    };
-    ASSERT_EQ(post("/api/pause", R"({"on": true})"), 200);
-    const auto info = client.Get("/api/panel");
+    const int port = server.start();
+    const auto post = [&](const char* path, const char* body) { return serve_client::post(port, path, body); };
+    ASSERT_EQ(post("/api/pause", R"({"on": true})").status, 200);
+    const auto info = serve_client::get(port, "/api/panel");
     ASSERT_TRUE(info);
-    const int paused_at = Json::parse(info->body)["frame"];
+    const int paused_at = Json::parse(info.body)["frame"];
     for (int round = 0; round < 2; ++round) {
         int taken = 0;
-        while (post("/api/mouse", R"({"x": 990, "y": 690, "action": "move"})") == 200 && taken <= 1000) ++taken;
+        while (post("/api/mouse", R"({"x": 990, "y": 690, "action": "move"})").status == 200 && taken <= 1000) ++taken;
         EXPECT_EQ(taken, host::serve::kMaxCommandsPerFrame);
-        const auto refused = client.Post("/api/tokens", R"({"token": 61, "value": 1})", "application/json");
+        const auto refused = post("/api/tokens", R"({"token": 61, "value": 1})");
         ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->status, 429);
-        EXPECT_THAT(refused->body, HasSubstr("events in one frame"));
-        const auto step = client.Post("/api/step", R"({"frames": 1})", "application/json");
+        EXPECT_EQ(refused.status, 429);
+        EXPECT_THAT(refused.body, HasSubstr("events in one frame"));
+        const auto step = post("/api/step", R"({"frames": 1})");
         ASSERT_TRUE(step);
-        EXPECT_EQ(step->status, 200) << step->body;
-        EXPECT_EQ(Json::parse(step->body)["frame"], paused_at + round + 1) << "frames stand still while paused";
+        EXPECT_EQ(step.status, 200) << step.body;
+        EXPECT_EQ(Json::parse(step.body)["frame"], paused_at + round + 1) << "frames stand still while paused";
     }
 }
 
@@ -740,10 +816,9 @@ TEST(ServeHttp, APortInUseIsRefused) {
     } catch (const host::HostError& e) {
         EXPECT_THAT(e.what(), HasSubstr("cannot listen on 127.0.0.1:" + std::to_string(port)));
     }
-    httplib::Client client("127.0.0.1", port);
-    const auto info = client.Get("/api/panel");
-    ASSERT_TRUE(info);
-    EXPECT_EQ(info->status, 200) << "the first still serves";
+    const auto info = serve_client::get(port, "/api/panel");
+    ASSERT_TRUE(info) << info.error;
+    EXPECT_EQ(info.status, 200) << "the first still serves";
 }
 
 // `panelhost serve` as a process: it prints where it serves, and SIGINT or
@@ -774,10 +849,9 @@ TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
         ASSERT_THAT(text, ::testing::StartsWith(prefix));
         const int port = std::stoi(text.substr(prefix.size()));
         {
-            httplib::Client client("127.0.0.1", port);
-            const auto r = client.Get("/api/panel");
-            ASSERT_TRUE(r);
-            EXPECT_EQ(r->status, 200);
+            const auto r = serve_client::get(port, "/api/panel");
+            ASSERT_TRUE(r) << r.error;
+            EXPECT_EQ(r.status, 200);
         }
         kill(pid, signal);
         int status = 0;
