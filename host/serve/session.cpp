@@ -26,7 +26,9 @@ struct Session::Watch : Observer {
                         {"value", key.value}});
         auto& marks = session.plot_keys_;
         marks.push_back({{"frame", session.host_->frames_run()}, {"name", name ? Json(std::string(*name)) : Json(key.id)}});
-        while (marks.size() > 1 && marks.front()["frame"].get<long>() < session.host_->frames_run() - kPlotFrames) {
+        // A minute of them, and never more than a plot can show.
+        while (!marks.empty() && (marks.size() > kMaxPlotKeys ||
+                                  marks.front()["frame"].get<long>() < session.host_->frames_run() - kPlotFrames)) {
             marks.pop_front();
         }
         if (printer != nullptr) printer->on_key(key);

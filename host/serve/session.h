@@ -51,6 +51,8 @@ inline constexpr std::size_t kMaxRecordedTrace = std::size_t(64) << 20;
 // server's 18 frames a second.
 inline constexpr std::size_t kMaxSeries = 8;
 inline constexpr long kPlotFrames = 60 * 18;
+// The key events a plot marks at most (the newest).
+inline constexpr std::size_t kMaxPlotKeys = 4096;
 
 struct SessionOptions {
     std::filesystem::path gauges_dir;
@@ -58,7 +60,7 @@ struct SessionOptions {
     TokenValues tokens;           // the starting state, set after the gauges load
     // Folders of aircraft the page may switch to (the panel's own folder's
     // folder is always one), and the name of the starting state.
-    std::vector<std::filesystem::path> panel_roots;
+    std::vector<std::filesystem::path> panel_roots = {};
     std::string state = "as started";
 };
 
