@@ -1,14 +1,15 @@
 // What the live panel server costs: a frame of the Torvane panel with every
 // gauge changing (update, draw, find the changed tiles, encode them), the
-// bytes such a frame sends, a frame in which nothing changes, and the CPU the
-// whole server uses per second of wall time while it serves 18 frames a
-// second of a panel at rest to one open stream.
+// bytes such a frame sends, the same frames delivered over a real WebSocket
+// one after another (frames a second sustained), a frame in which nothing
+// changes, and the CPU the whole server uses per second of wall time while it
+// serves 18 frames a second of a panel at rest to one open stream.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "host/render/panel.h"
 #include "host/serve/server.h"
 #include "host/serve/session.h"
+#include "tests/serve_client.h"
 
 namespace {
 
@@ -42,9 +44,9 @@ void BM_ServeFrameAllChanging(benchmark::State& state) {
         const auto event = session.changes();
         if (event) {
             bytes += double(event->size());
-            for (std::size_t at = event->find("\"png\""); at != std::string::npos; at = event->find("\"png\"", at + 1)) {
-                ++tiles;
-            }
+            state.PauseTiming();
+            tiles += double(serve_client::read_message(*event)->header["tiles"].size());
+            state.ResumeTiming();
         }
     }
     state.SetItemsProcessed(state.iterations());
@@ -52,6 +54,59 @@ void BM_ServeFrameAllChanging(benchmark::State& state) {
     state.counters["tiles_per_frame"] = benchmark::Counter(tiles, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ServeFrameAllChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frames sent over the server's own transport to a WebSocket client
+// on this machine, one frame in flight: each iteration is varied, run,
+// painted, found, encoded, sent and read whole by the client. Frames a second
+// sustained with every gauge changing are its items_per_second.
+void BM_ServeStreamAllChanging(benchmark::State& state) {
+    host::serve::Session session(cruise());
+    const host::TokenValues base = cruise().tokens;
+    session.frame();
+    session.changes();
+    std::mutex lock;
+    auto latest = std::make_shared<const std::string>(session.everything());
+    std::uint64_t number = 0;
+    host::serve::HttpServer http(
+        {}, [](const host::serve::Request&) { return host::serve::error_response(404, "none here"); },
+        [](const host::serve::Request&) { return std::optional<host::serve::Response>(); },
+        [&](std::uint64_t& seen) -> std::shared_ptr<const std::string> {
+            std::lock_guard guard(lock);
+            if (seen != host::serve::kNothingSeen && seen >= number) return nullptr;
+            seen = number;
+            return latest;
+        });
+    const std::optional<int> port = http.start("127.0.0.1", 0);
+    serve_client::Stream page(*port);
+    if (!page.open() || !page.next()) {
+        state.SkipWithError("the stream did not open");
+        return;
+    }
+    long i = 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        vary(session, base, ++i);
+        session.frame();
+        auto event = session.changes();
+        if (!event) continue;
+        {
+            std::lock_guard guard(lock);
+            latest = std::make_shared<const std::string>(std::move(*event));
+            ++number;
+        }
+        http.notify();
+        const auto got = page.next();
+        if (!got) {
+            state.SkipWithError("a frame did not arrive");
+            break;
+        }
+        bytes += double(got->size());
+    }
+    http.stop();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes_per_frame"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ServeStreamAllChanging)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frames with nothing changing: no drawing, no encoding, nothing sent.
 void BM_ServeFrameIdle(benchmark::State& state) {
@@ -124,15 +179,13 @@ double cpu_seconds() {
 void BM_ServeIdleCpu(benchmark::State& state) {
     host::serve::Server server({cruise(), 0});
     const int port = server.start();
-    std::atomic<bool> done{false};
     std::atomic<long> received{0};
     std::thread page([&] {
-        httplib::Client client("127.0.0.1", port);
-        client.set_read_timeout(30, 0);
-        client.Get("/api/stream", [&](const char*, std::size_t n) {
-            received += long(n);
-            return !done;
-        });
+        serve_client::Stream stream(port);
+        // Reads until the server stops, which ends the stream.
+        while (stream.open()) {
+            if (const auto message = stream.next(std::chrono::seconds(30))) received += long(message->size());
+        }
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the first picture sent, the panel settled
     double cpu = 0, wall = 0;
@@ -146,7 +199,6 @@ void BM_ServeIdleCpu(benchmark::State& state) {
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         sent += received - before_bytes;
     }
-    done = true;
     server.stop();
     page.join();
     state.counters["cpu_per_wall_second"] = cpu / wall;
@@ -161,5 +213,7 @@ int main(int argc, char** argv) {
                       {{"changing frame served / panel drawn alone", "BM_ServeFrameAllChanging/real_time",
                         "BM_DrawPanel/real_time"},
                        {"changing frame served / the same frame painted alone", "BM_ServeFrameAllChanging/real_time",
-                        "BM_PaintPanelAllChanging/real_time"}});
+                        "BM_PaintPanelAllChanging/real_time"},
+                      {"changing frame served and read over a WebSocket / painted alone",
+                       "BM_ServeStreamAllChanging/real_time", "BM_PaintPanelAllChanging/real_time"}});
 }

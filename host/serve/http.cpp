@@ -144,6 +144,8 @@ public:
         ws_.set_option(timeout);
         ws_.read_message_max(kMaxStreamMessage);
         ws_.binary(true);
+        // A message goes as one frame: split in small ones it costs a write each.
+        ws_.auto_fragment(false);
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return;
             self->server_.open(self);
@@ -262,13 +264,15 @@ private:
     void handle(http::request<http::string_body> req) {
         const Request request = request_of(req);
         if (request.upgrade) {
+            // A refused handshake closes its connection: the client asked
+            // for a stream, not for more requests.
             if (std::optional<Response> refused = server_.admit(request)) {
-                return send(std::move(*refused), req.keep_alive(), req.version());
+                return send(std::move(*refused), false, req.version());
             }
             if (++server_.streams > kMaxStreams) {
                 --server_.streams;
-                return send(error_response(429, "too many streams open (" + std::to_string(kMaxStreams) + ")"),
-                            req.keep_alive(), req.version());
+                return send(error_response(429, "too many streams open (" + std::to_string(kMaxStreams) + ")"), false,
+                            req.version());
             }
             // The socket becomes the stream's; this connection ends here.
             std::make_shared<Stream>(stream_.release_socket(), server_)->run(std::move(req));

@@ -1,6 +1,7 @@
 #include "host/serve/picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace host::serve {
@@ -79,27 +80,42 @@ std::vector<Bounds> ChangeFinder::changed(cairo_surface_t* picture, std::span<co
     return merge_tiles(std::move(out), kTileMergeSlack);
 }
 
+static_assert(std::endian::native == std::endian::little, "the tiles' byte order assumes a little-endian machine");
+
 void append_rgba(cairo_surface_t* picture, const Bounds& r, std::string& out) {
     cairo_surface_flush(picture);
     const int stride = cairo_image_surface_get_stride(picture);
     const unsigned char* data = cairo_image_surface_get_data(picture);
-    const std::size_t at = out.size();
-    out.resize(at + std::size_t(r.width) * std::size_t(r.height) * 4);
-    auto* o = reinterpret_cast<unsigned char*>(out.data() + at);
+    out.reserve(out.size() + std::size_t(r.width) * std::size_t(r.height) * 4);
+    // A row at a time through a buffer: appending it costs no zero-filling
+    // of the whole tile first, and the buffer stays in the cache.
+    std::vector<std::uint32_t> line(std::size_t(r.width));
     for (int y = r.y; y < r.y + r.height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride)) + r.x;
-        for (int x = 0; x < r.width; ++x, o += 4) {
+        // Opaque pixels, most of a panel, only change their bytes' order
+        // (ARGB words to R, G, B, A bytes on this little-endian machine): a
+        // loop the compiler makes wide.
+        std::uint32_t all = 0xFFFFFFFFu;
+        for (int x = 0; x < r.width; ++x) {
             const std::uint32_t p = row[x];
-            const std::uint32_t a = p >> 24;
-            std::uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
-            if (a == 0) {
-                red = green = blue = 0;
-            } else if (a != 255) {
-                red = (red * 255 + a / 2) / a, green = (green * 255 + a / 2) / a, blue = (blue * 255 + a / 2) / a;
-            }
-            o[0] = static_cast<unsigned char>(red), o[1] = static_cast<unsigned char>(green);
-            o[2] = static_cast<unsigned char>(blue), o[3] = static_cast<unsigned char>(a);
+            line[std::size_t(x)] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16) | (p & 0xFF000000u);
+            all &= p;
         }
+        if ((all >> 24) != 0xFFu) {
+            for (int x = 0; x < r.width; ++x) {
+                const std::uint32_t p = row[x], a = p >> 24;
+                if (a == 0xFFu) continue;
+                if (a == 0) {
+                    line[std::size_t(x)] = 0;
+                    continue;
+                }
+                const std::uint32_t red = (((p >> 16) & 0xFFu) * 255 + a / 2) / a;
+                const std::uint32_t green = (((p >> 8) & 0xFFu) * 255 + a / 2) / a;
+                const std::uint32_t blue = ((p & 0xFFu) * 255 + a / 2) / a;
+                line[std::size_t(x)] = red | green << 8 | blue << 16 | a << 24;
+            }
+        }
+        out.append(reinterpret_cast<const char*>(line.data()), std::size_t(r.width) * 4);
     }
 }
 

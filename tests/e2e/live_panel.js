@@ -6,9 +6,10 @@
 // the autopilot, hover (cursor and tooltip, panel scaled), night, token edits
 // and their errors; with a panel that has levers, a drag that leaves the
 // canvas. Recordings made in the page must replay with `panelhost run` to the
-// trace the server printed. The gauge author's tools: the panel fitted at two
-// window sizes, the inspector, a plot, the shortcuts, the picture download
-// and the aircraft picker with an aircraft maker's own panel.cfg.
+// trace the server printed. Reloaded many times in a row, the page still
+// comes back live. The gauge author's tools: the panel fitted at two window
+// sizes, the inspector, a plot, the shortcuts, the picture download and the
+// aircraft picker with an aircraft maker's own panel.cfg.
 //
 //   node live_panel.js PANELHOST GAUGES_DIR PANEL_CFG [OUT_DIR [LEVER_PANEL_CFG]]
 //
@@ -359,6 +360,11 @@ async function torvane(live) {
     await page.mouse.down();
     await page.mouse.up();
   };
+
+  step('reloaded 20 times in a row (more than the streams the server keeps), the page comes back live');
+  for (let i = 0; i < 20; i++) await page.reload({ waitUntil: i % 2 ? 'commit' : 'load' });
+  await live.waitFor('the page live again with a picture after the reloads',
+    () => window.panelPage && window.panelPage.connected && window.panelPage.frame >= 0);
 
   step('paused, the canvas equals the host\'s snapshot pixel for pixel');
   await live.setPaused(true);
