@@ -744,11 +744,11 @@ Json Session::set_plot(const Json& list) {
         throw RequestError(400, "at most " + std::to_string(kMaxSeries) + " series are plotted at once");
     }
     std::vector<Series> made;
-    for (const Json& spec : list) {
+    for (const Json& asked : list) {
         Series s;
-        if (!spec.is_object()) throw RequestError(400, "a series is {\"token\": ...} or {\"gauge\", \"instance\", \"element\", \"axis\"}");
-        if (spec.contains("token")) {
-            const Json& token = spec["token"];
+        if (!asked.is_object()) throw RequestError(400, "a series is {\"token\": ...} or {\"gauge\", \"instance\", \"element\", \"axis\"}");
+        if (asked.contains("token")) {
+            const Json& token = asked["token"];
             if (token.is_string()) {
                 const auto found = token_number(token.get<std::string>());
                 if (!found) throw RequestError(400, "unknown token \"" + excerpt(token.get<std::string>(), 40) + "\"");
@@ -761,18 +761,18 @@ Json Session::set_plot(const Json& list) {
             }
             const auto name = token_name(s.token);
             s.label = std::to_string(s.token) + (name ? " " + std::string(*name) : "");
-            s.spec = {{"token", s.token}};
+            s.asked = {{"token", s.token}};
         } else {
-            if (!spec.contains("gauge") || !spec["gauge"].is_string() || !spec.contains("instance") ||
-                !spec["instance"].is_number_integer() || !spec.contains("element") ||
-                !spec["element"].is_number_integer()) {
+            if (!asked.contains("gauge") || !asked["gauge"].is_string() || !asked.contains("instance") ||
+                !asked["instance"].is_number_integer() || !asked.contains("element") ||
+                !asked["element"].is_number_integer()) {
                 throw RequestError(400, "an element's series names its \"gauge\", \"instance\" and \"element\"");
             }
-            s.gauge = spec["gauge"].get<std::string>();
-            s.instance = spec["instance"].get<int>();
-            inspect_element(s.gauge, s.instance, spec["element"].get<int>());  // 404 when there is none
-            s.element = std::size_t(spec["element"].get<int>() - 1);
-            const std::string axis = spec.contains("axis") && spec["axis"].is_string() ? spec["axis"].get<std::string>()
+            s.gauge = asked["gauge"].get<std::string>();
+            s.instance = asked["instance"].get<int>();
+            inspect_element(s.gauge, s.instance, asked["element"].get<int>());  // 404 when there is none
+            s.element = std::size_t(asked["element"].get<int>() - 1);
+            const std::string axis = asked.contains("axis") && asked["axis"].is_string() ? asked["axis"].get<std::string>()
                                                                                        : std::string("value");
             // The axes in the kind's order: find the index by name.
             const ElementKind& kind = element_kind(*host_->find(s.gauge, s.instance)->module().chain()[s.element].header);
@@ -791,11 +791,11 @@ Json Session::set_plot(const Json& list) {
             s.axis = k;
             s.label = s.gauge + (s.instance > 1 ? "#" + std::to_string(s.instance) : "") + " element " +
                       std::to_string(s.element + 1) + " " + axis;
-            s.spec = {{"gauge", s.gauge}, {"instance", s.instance}, {"element", s.element + 1}, {"axis", axis}};
+            s.asked = {{"gauge", s.gauge}, {"instance", s.instance}, {"element", s.element + 1}, {"axis", axis}};
         }
         // A series already plotted keeps its history.
         for (Series& old : series_) {
-            if (old.spec == s.spec) s = std::move(old);
+            if (old.asked == s.asked) s = std::move(old);
         }
         made.push_back(std::move(s));
     }
@@ -827,7 +827,7 @@ Json Session::plot() const {
     for (const Series& s : series_) {
         Json values = Json::array();
         for (double v : s.values) values.push_back(std::isfinite(v) ? Json(v) : Json());
-        series.push_back({{"series", s.spec}, {"label", s.label}, {"first", s.first}, {"values", std::move(values)}});
+        series.push_back({{"series", s.asked}, {"label", s.label}, {"first", s.first}, {"values", std::move(values)}});
     }
     return {{"frame", host_->frames_run()}, {"series", std::move(series)}, {"keys", Json(plot_keys_)}};
 }

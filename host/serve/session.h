@@ -178,7 +178,7 @@ private:
     void sample();
 
     struct Series {
-        Json spec;          // as the page gave it, tidied
+        Json asked;         // as the page gave it, tidied
         std::string label;  // "107 AUTOPILOT_HEADING_LOCK_DIR" or "Torvane_Autopilot#0 element 12 value"
         std::uint32_t token = 0;  // 0: an element's axis
         std::string gauge;

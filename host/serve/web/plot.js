@@ -29,9 +29,9 @@
     }
   }
 
-  function add(spec) {
-    if (plot.series.some((s) => same(s, spec))) return;
-    setSeries([...plot.series, spec]);
+  function add(asked) {
+    if (plot.series.some((s) => same(s, asked))) return;
+    setSeries([...plot.series, asked]);
   }
 
   document.addEventListener('plot:add', (e) => add(e.detail));
