@@ -78,12 +78,38 @@ void print_list(std::ostream& out, const std::filesystem::path& gauges_dir, cons
         out << (g.tooltip.empty() ? "" : "  \"" + g.tooltip + "\"") << '\n';
     }
     if (panel == nullptr) return;
+    std::size_t placed = 0;
+    for (const PanelWindow& w : panel->windows) placed += w.gauges.size();
+    out << "Placed by " << panel->file.string() << ": " << placed << '\n';
+    for (const PanelWindow& w : panel->windows) {
+        for (const PanelGauge& g : w.gauges) {
+            out << "  line " << g.line << ": " << g.key << "=" << g.module << "!" << g.gauge << " at " << g.x << ", "
+                << g.y;
+            if (g.width > 0) out << ", " << g.width << " x " << g.height;
+            if (!g.parameter.empty()) out << ", parameter \"" << g.parameter << '"';
+            out << '\n';
+        }
+    }
     const std::vector<MissingGauge> missing = missing_gauges(gauges_dir, *panel);
     out << "Missing from " << panel->file.string() << ": " << (missing.empty() ? "none" : std::to_string(missing.size()))
         << '\n';
     for (const MissingGauge& m : missing) {
         out << "  line " << m.line.line << ": " << m.line.module << "!" << m.line.gauge << ", " << m.reason << '\n';
     }
+    out << "Not drawn from " << panel->file.string() << ": "
+        << (panel->not_drawn.empty() ? "none" : std::to_string(panel->not_drawn.size())) << '\n';
+    for (const NotDrawn& n : panel->not_drawn) {
+        out << "  line " << n.line << ": " << n.key << " in [" << n.section << "], " << n.why << '\n';
+    }
+    out << "Not used by the host: ";
+    if (panel->not_used.empty()) out << "none";
+    for (std::size_t i = 0; i < panel->not_used.size(); ++i) {
+        const NotUsed& u = panel->not_used[i];
+        out << (i > 0 ? ", " : "") << u.name << " (line" << (u.lines.size() > 1 ? "s " : " ");
+        for (std::size_t k = 0; k < u.lines.size(); ++k) out << (k > 0 ? ", " : "") << u.lines[k];
+        out << ')';
+    }
+    out << '\n';
 }
 
 }  // namespace host

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -53,6 +55,110 @@ int pixels(const std::string& text, const std::filesystem::path& file, int line,
     return v;
 }
 
+// A gauge line as read, before its window's numbering is known.
+struct RawGauge {
+    int number = -1;  // -1: a key the simulator does not ask for
+    std::string key;
+    std::string value;
+    int line = 0;
+};
+
+// "gaugeNN": its number (-1 when the simulator never asks for the key as
+// written, as for gauge5 or gauge007: it asks for gauge05 and gauge07).
+// Nothing when the key is no gauge line.
+std::optional<int> gauge_key(const std::string& key) {
+    if (key.rfind("gauge", 0) != 0 || key.size() == 5) return std::nullopt;
+    const std::string digits = key.substr(5);
+    if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        return std::nullopt;
+    }
+    if (digits.size() > 6) return -1;
+    const int n = std::stoi(digits);
+    char canonical[16];
+    std::snprintf(canonical, sizeof canonical, "%02d", n);
+    return digits == canonical ? n : -1;
+}
+
+void not_used(Panel& panel, const std::string& name, int line) {
+    for (NotUsed& u : panel.not_used) {
+        if (lower(u.name) == lower(name)) {
+            u.lines.push_back(line);
+            return;
+        }
+    }
+    panel.not_used.push_back({name, {line}});
+}
+
+PanelGauge gauge_line(const std::filesystem::path& file, const RawGauge& raw) {
+    const int line_number = raw.line;
+    const auto parts = split(raw.value, ',');
+    if (parts.size() != 3 && parts.size() < 5) {
+        fail(file, line_number,
+             "a gauge line is Name, x, y or Name, x, y, width, height (then, if any, the gauge's parameter text)");
+    }
+    PanelGauge g;
+    g.line = line_number;
+    g.key = raw.key;
+    const auto bang = parts[0].find('!');
+    g.module = trim(parts[0].substr(0, bang));
+    g.gauge = bang == std::string::npos ? g.module : trim(parts[0].substr(bang + 1));
+    for (const std::string& name : {g.module, g.gauge}) {
+        if (!valid_gauge_name(name)) {
+            fail(file, line_number, "name \"" + excerpt(name) + "\": use only letters, digits and underscores");
+        }
+    }
+    g.x = pixels(parts[1], file, line_number, -kMaxPictureSide, "a gauge's x");
+    g.y = pixels(parts[2], file, line_number, -kMaxPictureSide, "a gauge's y");
+    if (parts.size() >= 5) {
+        g.width = pixels(parts[3], file, line_number, 1, "a gauge's width");
+        g.height = pixels(parts[4], file, line_number, 1, "a gauge's height");
+    }
+    if (parts.size() > 5) {
+        // Everything after the fifth comma, commas and all.
+        std::size_t at = 0;
+        for (int comma = 0; comma < 5; ++comma) at = raw.value.find(',', at) + 1;
+        g.parameter = trim(raw.value.substr(at));
+    }
+    return g;
+}
+
+std::string two_digits(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "gauge%02d", n);
+    return text;
+}
+
+// The window's gauges in the order the simulator reads them: by number from
+// gauge00 to the first number missing; the rest are reported.
+void place_gauges(const std::filesystem::path& file, Panel& panel, PanelWindow& window,
+                  const std::vector<RawGauge>& lines) {
+    std::map<int, std::vector<const RawGauge*>> by_number;
+    for (const RawGauge& g : lines) {
+        if (g.number < 0) {
+            panel.not_drawn.push_back({g.line, g.key, window.section,
+                                       "the simulator does not read this key (gauge lines are gauge00, gauge01, ...)"});
+        } else {
+            by_number[g.number].push_back(&g);
+        }
+    }
+    int next = 0;
+    for (const auto& [number, same] : by_number) {
+        const bool read = number == next;
+        if (read) {
+            window.gauges.push_back(gauge_line(file, *same.front()));
+            ++next;
+        }
+        for (std::size_t k = read ? 1 : 0; k < same.size(); ++k) {
+            panel.not_drawn.push_back(
+                {same[k]->line, same[k]->key, window.section,
+                 read ? two_digits(number) + " is given again; its first line, " + std::to_string(same.front()->line) +
+                            ", is drawn"
+                      : two_digits(next) + " is missing, and the simulator reads a window's gauges only up to the "
+                                           "first number missing"});
+        }
+    }
+}
+
 }  // namespace
 
 Panel read_panel(const std::filesystem::path& file) {
@@ -77,7 +183,15 @@ Panel read_panel(const std::filesystem::path& file) {
     std::istringstream in(std::move(text));
     Panel panel;
     panel.file = file;
-    PanelWindow* window = nullptr;
+    // The section being read: a window's gauge lines wait for its end, when
+    // their numbers are all known.
+    enum class Kind { None, Window, VCockpit, Other } kind = Kind::None;
+    std::string section;
+    std::vector<RawGauge> gauges;
+    const auto end_section = [&] {
+        if (kind == Kind::Window) place_gauges(file, panel, panel.windows.back(), gauges);
+        gauges.clear();
+    };
     int line_number = 0;
     for (std::string line; std::getline(in, line);) {
         ++line_number;
@@ -87,19 +201,38 @@ Panel read_panel(const std::filesystem::path& file) {
         if (line.empty()) continue;
         if (line.front() == '[') {
             if (line.back() != ']') fail(file, line_number, "a section name ends with ]");
-            const std::string section = trim(line.substr(1, line.size() - 2));
-            window = nullptr;
-            if (lower(section).rfind("window", 0) == 0 && lower(section) != "window titles") {
-                window = &panel.windows.emplace_back();
-                window->section = section;
+            end_section();
+            section = trim(line.substr(1, line.size() - 2));
+            const std::string name = lower(section);
+            if (name.rfind("window", 0) == 0 && name != "window titles") {
+                kind = Kind::Window;
+                panel.windows.emplace_back().section = section;
+            } else {
+                kind = name.rfind("vcockpit", 0) == 0 ? Kind::VCockpit : Kind::Other;
+                not_used(panel, "[" + section + "]", line_number);
             }
             continue;
         }
         const auto eq = line.find('=');
         if (eq == std::string::npos) fail(file, line_number, "expected key=value");
-        if (window == nullptr) continue;  // other sections do not place gauges
-        const std::string key = lower(trim(line.substr(0, eq)));
+        const std::string written_key = trim(line.substr(0, eq));
+        const std::string key = lower(written_key);
         const std::string value = trim(line.substr(eq + 1));
+        if (kind == Kind::None) {
+            not_used(panel, written_key, line_number);
+            continue;
+        }
+        if (kind == Kind::Other) continue;  // the section is listed as a whole
+        const std::optional<int> gauge_number = gauge_key(key);
+        if (kind == Kind::VCockpit) {
+            if (gauge_number) {
+                panel.not_drawn.push_back({line_number, written_key, section,
+                                           "a virtual cockpit's gauge, drawn on the 3D cockpit, which this host does "
+                                           "not show"});
+            }
+            continue;
+        }
+        PanelWindow* window = &panel.windows.back();
         if (key == "size_mm") {
             const auto parts = split(value, ',');
             if (parts.size() != 2) fail(file, line_number, "size_mm takes width,height");
@@ -114,30 +247,15 @@ Panel read_panel(const std::filesystem::path& file) {
         } else if (key == "file") {
             if (value.empty()) fail(file, line_number, "file= names a bitmap");
             window->file = file.parent_path() / value;
-        } else if (key.rfind("gauge", 0) == 0) {
-            const auto parts = split(value, ',');
-            if (parts.size() != 3 && parts.size() != 5) {
-                fail(file, line_number, "a gauge line is Name, x, y or Name, x, y, width, height");
-            }
-            PanelGauge g;
-            g.line = line_number;
-            const auto bang = parts[0].find('!');
-            g.module = trim(parts[0].substr(0, bang));
-            g.gauge = bang == std::string::npos ? g.module : trim(parts[0].substr(bang + 1));
-            for (const std::string& name : {g.module, g.gauge}) {
-                if (!valid_gauge_name(name)) {
-                    fail(file, line_number, "name \"" + excerpt(name) + "\": use only letters, digits and underscores");
-                }
-            }
-            g.x = pixels(parts[1], file, line_number, -kMaxPictureSide, "a gauge's x");
-            g.y = pixels(parts[2], file, line_number, -kMaxPictureSide, "a gauge's y");
-            if (parts.size() == 5) {
-                g.width = pixels(parts[3], file, line_number, 1, "a gauge's width");
-                g.height = pixels(parts[4], file, line_number, 1, "a gauge's height");
-            }
-            window->gauges.push_back(g);
+        } else if (gauge_number) {
+            gauges.push_back({*gauge_number, written_key, value, line_number});
+        } else {
+            not_used(panel, written_key, line_number);
         }
     }
+    end_section();
+    std::stable_sort(panel.not_drawn.begin(), panel.not_drawn.end(),
+                     [](const NotDrawn& a, const NotDrawn& b) { return a.line < b.line; });
     if (in.bad()) throw HostError("cannot read panel configuration " + file.string());
     return panel;
 }
@@ -169,12 +287,23 @@ std::optional<std::string> find_module(const std::filesystem::path& gauges_dir, 
 
 std::string missing_notice(const std::filesystem::path& gauges_dir, const Panel& panel, const PanelGauge& line) {
     const std::string where = "panelhost: notice: " + panel.file.string() + ":" + std::to_string(line.line) + ": ";
-    if (!find_module_file(gauges_dir, line.module)) return where + line.module + " is not built; skipped\n";
-    if (!find_module(gauges_dir, line)) return where + line.module + " declares no gauge " + line.gauge + "; skipped\n";
-    return where + line.module + " is not loaded; skipped\n";
+    const std::string drawn = "; a placeholder is drawn in its place\n";
+    if (!find_module_file(gauges_dir, line.module)) return where + line.module + " is not built" + drawn;
+    if (!find_module(gauges_dir, line)) return where + line.module + " declares no gauge " + line.gauge + drawn;
+    return where + line.module + " is not loaded" + drawn;
+}
+
+std::string not_drawn_notices(const Panel& panel) {
+    std::string text;
+    for (const NotDrawn& n : panel.not_drawn) {
+        text += "panelhost: notice: " + panel.file.string() + ":" + std::to_string(n.line) + ": " + n.key + " in [" +
+                n.section + "] is not drawn: " + n.why + "\n";
+    }
+    return text;
 }
 
 void load_panel(Host& host, const Panel& panel, std::ostream& notices) {
+    notices << not_drawn_notices(panel);
     std::vector<std::string> names;
     for (const PanelWindow& w : panel.windows) {
         for (const PanelGauge& g : w.gauges) {

@@ -6,11 +6,23 @@
 //   background_color=40,42,46  optional; transparent without it
 //   gauge00=Torvane_EICAS!Torvane_EICAS, 10, 10, 660, 484
 //   gauge01=Torvane_Utils, 10, 500
+//   gauge02=Module!Gauge, 10, 150, 385, 85, mode=1
 //
 // A gauge line names the module file and the gauge in it (Module!Gauge; a
 // name alone is both), its top-left corner, and optionally the size it is
-// drawn at (its own size without). Module files are found in the gauges
-// directory without regard to case, as the simulator's file system finds them.
+// drawn at (its own size without); after the size, the rest of the line is
+// the gauge's parameter text, kept as written. Module files are found in the
+// gauges directory without regard to case, as the simulator's file system
+// finds them.
+//
+// Which lines are drawn follows the simulator: a window's gauges are read by
+// number, gauge00, gauge01, ..., and the reading stops at the first number
+// missing; a number given twice draws its first line. So a line past a gap,
+// a repeated number, a key the simulator never asks for (gauge5 for gauge05)
+// and every gauge of a [VCockpitNN] section (drawn on the 3D cockpit, which
+// this host does not show) are not drawn, and each is reported with its line
+// and why. Keys and sections the host does not use (position, visible,
+// [Views], ...) are listed once each.
 #pragma once
 
 #include <array>
@@ -41,6 +53,22 @@ struct PanelGauge {
     int width = 0;   // 0: the gauge's own size
     int height = 0;
     int line = 0;    // in the file, for messages
+    std::string key;        // as written: "gauge00"
+    std::string parameter;  // the text after the size; empty: none
+};
+
+// A gauge line the host does not draw.
+struct NotDrawn {
+    int line = 0;
+    std::string key;      // as written: "gauge100"
+    std::string section;  // as written: "Window00"
+    std::string why;      // one clause: "gauge02 is missing, and the simulator stops reading at the first gap"
+};
+
+// A key or section the host does not use, once, with every line it is on.
+struct NotUsed {
+    std::string name;  // a key as first written ("position"), or a section in brackets ("[Views]")
+    std::vector<int> lines;
 };
 
 struct PanelWindow {
@@ -55,7 +83,12 @@ struct PanelWindow {
 struct Panel {
     std::filesystem::path file;
     std::vector<PanelWindow> windows;
+    std::vector<NotDrawn> not_drawn;  // in file order
+    std::vector<NotUsed> not_used;    // in the order first met
 };
+
+// The notices for the lines not drawn, one line each, as load_panel gives them.
+std::string not_drawn_notices(const Panel& panel);
 
 // Reads a panel configuration; throws HostError naming the file and line of
 // anything it cannot read.
@@ -69,11 +102,12 @@ Panel read_panel(const std::filesystem::path& file);
 std::optional<std::string> find_module(const std::filesystem::path& gauges_dir, const PanelGauge& line);
 
 // Loads the panel's gauges that are built into the host, as one set in the
-// panel's order; a gauge that is not built is skipped with a one-line notice.
+// panel's order, after a notice for each line not drawn; a gauge that is not
+// built gets a one-line notice (the painter draws a placeholder in its place).
 void load_panel(Host& host, const Panel& panel, std::ostream& notices);
 
-// The one-line notice for a gauge line that is not drawn: its module is not
-// built, does not declare the gauge, or is not loaded.
+// The one-line notice for a gauge line drawn as a placeholder: its module is
+// not built, does not declare the gauge, or is not loaded.
 std::string missing_notice(const std::filesystem::path& gauges_dir, const Panel& panel, const PanelGauge& line);
 
 }  // namespace host

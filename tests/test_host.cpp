@@ -398,7 +398,8 @@ TEST(GaugeList, NamesTheGaugesFoundAndThePanelsMissingOnes) {
     harness::ModuleDir dir({"Test_Frame", "Torvane_Background2"});
     dir.write_file("Broken.gau", "not a library");
     dir.write_file("panel.cfg", "[Window00]\ngauge00=torvane_background2, 0, 0\ngauge01=Not_Built, 0, 0\n"
-                                "gauge02=Test_Frame!Other, 0, 0\ngauge03=Test_Frame, 0, 0\n");
+                                "gauge02=Test_Frame!Other, 0, 0\ngauge03=Test_Frame, 0, 0, 170, 100, mode=1\n"
+                                "gauge05=Test_Frame, 0, 0\nvisible=1\n[VCockpit01]\ngauge00=Test_Frame, 0, 0\n");
     const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
     std::ostringstream out;
     host::print_list(out, dir.path(), &panel);
@@ -408,9 +409,16 @@ TEST(GaugeList, NamesTheGaugesFoundAndThePanelsMissingOnes) {
         "  Broken               cannot be loaded: ",
         "  Test_Frame           340 x 200  \"Fixture\"\n",
         "  Torvane_Background2  342 x 345\n",
+        "Placed by " + (dir.path() / "panel.cfg").string() + ": 4\n",
+        "  line 2: gauge00=torvane_background2!torvane_background2 at 0, 0\n",
+        "  line 5: gauge03=Test_Frame!Test_Frame at 0, 0, 170 x 100, parameter \"mode=1\"\n",
         "Missing from " + (dir.path() / "panel.cfg").string() + ": 2\n",
         "  line 3: Not_Built!Not_Built, not built\n",
         "  line 4: Test_Frame!Other, the module declares no gauge Other\n",
+        "Not drawn from " + (dir.path() / "panel.cfg").string() + ": 2\n",
+        "  line 6: gauge05 in [Window00], gauge04 is missing, and the simulator reads",
+        "  line 9: gauge00 in [VCockpit01], a virtual cockpit's gauge",
+        "Not used by the host: visible (line 7), [VCockpit01] (line 8)\n",
     };
     std::size_t at = 0;
     for (const std::string& line : expected_lines) {

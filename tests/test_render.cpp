@@ -320,6 +320,10 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
         {"[Window00]\ngauge00=Test_Frame, 0, 0, 0, 5\n", "a gauge's width 0 is outside"},
         {"[Window00]\ngauge00=Test_Frame, 0, 0, 5, 16385\n", "a gauge's height 16385 is outside"},
         {"[Window00]\ngauge00=Test_Frame, 99999999999, 0\n", "\"99999999999\" is not a whole number"},
+        {"[Window00]\ngauge00=Test_Frame, 1, 2, 3\n", "a gauge line is"},
+        {"[Window00]\ngauge00=Test_Frame, 1, 2, 3, x, mode=1\n", "good.cfg:2: \"x\" is not a whole number"},
+        {"[Window00]\ngauge01=Test_Frame, 0, 0\ngauge00=Test_Frame, y, 0\n", "good.cfg:3: \"y\" is not"},
+        {"[VCockpit01]\nno equals sign\n", "good.cfg:2: expected key=value"},
     };
     for (const auto& b : bad) {
         dir.write_file("good.cfg", b.text);
@@ -330,6 +334,102 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
             EXPECT_NE(std::string(e.what()).find(b.message), std::string::npos) << e.what();
         }
     }
+}
+
+// The forms aircraft makers write: which lines are drawn, in what order and
+// with what parameter text, and what is reported as not drawn or not used.
+TEST(PanelConfig, DrawsWhatTheSimulatorDrawsAndReportsTheRest) {
+    ModuleDir dir({});
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> drawn;      // "key module!gauge|parameter"
+        std::vector<std::string> not_drawn;  // "line key: why"
+        std::vector<std::string> not_used;   // "name lines..."
+    } cases[] = {
+        {"parameters after the size",
+         "[Window00]\ngauge00=Mod!Gauge, 10, 150, 385, 85, mode=1\ngauge01=Other, 0, 0, 5, 5, a=1, b = 2 // why\n"
+         "gauge02=Third, 0, 0, 5, 5,\n",
+         {"gauge00 Mod!Gauge|mode=1", "gauge01 Other!Other|a=1, b = 2", "gauge02 Third!Third|"},
+         {},
+         {}},
+        {"the numbering stops at the first number missing",
+         "[Window00]\ngauge00=A, 0, 0\ngauge01=B, 0, 0\ngauge100=C, 0, 0\ngauge03=not read, so not checked\n",
+         {"gauge00 A!A|", "gauge01 B!B|"},
+         {"4 gauge100: gauge02 is missing, and the simulator reads a window's gauges only up to the first number missing",
+          "5 gauge03: gauge02 is missing, and the simulator reads a window's gauges only up to the first number "
+          "missing"},
+         {}},
+        {"a window without gauge00 draws none", "[Window00]\ngauge01=B, 0, 0\n", {}, {"2 gauge01: gauge00 is missing"}, {}},
+        {"drawn in number order, each window on its own",
+         "[Window00]\ngauge01=B, 0, 0\nGauge00=A, 0, 0\n[Window01]\ngauge00=C, 0, 0\n",
+         {"Gauge00 A!A|", "gauge01 B!B|", "gauge00 C!C|"},
+         {},
+         {}},
+        {"a number given twice draws its first line",
+         "[Window00]\ngauge00=A, 0, 0\nGAUGE00=B, 0, 0\n",
+         {"gauge00 A!A|"},
+         {"3 GAUGE00: gauge00 is given again; its first line, 2, is drawn"},
+         {}},
+        {"keys the simulator never asks for",
+         "[Window00]\ngauge00=A, 0, 0\ngauge1=B, 0, 0\ngauge001=C, 0, 0\n",
+         {"gauge00 A!A|"},
+         {"3 gauge1: the simulator does not read this key (gauge lines are gauge00, gauge01, ...)",
+          "4 gauge001: the simulator does not read this key"},
+         {}},
+        {"a virtual cockpit's gauges",
+         "[Window00]\ngauge00=A, 0, 0\n[VCockpit01]\nsize_mm=512,512\ntexture=$VC01\ngauge00=A!A, 0, 0, 100, 100\n"
+         "gauge01=any text at all\n",
+         {"gauge00 A!A|"},
+         {"6 gauge00: a virtual cockpit's gauge, drawn on the 3D cockpit, which this host does not show",
+          "7 gauge01: a virtual cockpit's gauge"},
+         {"[VCockpit01] 3"}},
+        {"keys and sections not used, each once with its lines",
+         "top=1\n[Window Titles]\nWindow00=Main\n[Window00]\nposition=7\nvisible=1\nident=MAIN_PANEL\n"
+         "window_size_ratio=1.0\nzorder=3\nhtmlgauge00=x.html, 0, 0, 10, 10\ngauge00=A, 0, 0\n[Window01]\n"
+         "Position=0\n[Views]\nVIEW_FORWARD_DIR=0,0,0\n",
+         {"gauge00 A!A|"},
+         {},
+         {"top 1", "[Window Titles] 2", "position 5 13", "visible 6", "ident 7", "window_size_ratio 8", "zorder 9",
+          "htmlgauge00 10", "[Views] 14"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        dir.write_file("panel.cfg", k.text);
+        const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+        std::vector<std::string> drawn, not_drawn, not_used;
+        for (const host::PanelWindow& w : panel.windows) {
+            for (const host::PanelGauge& g : w.gauges) drawn.push_back(g.key + " " + g.module + "!" + g.gauge + "|" + g.parameter);
+        }
+        for (const host::NotDrawn& n : panel.not_drawn) {
+            const std::string said = std::to_string(n.line) + " " + n.key + ": " + n.why;
+            // Each expected entry may be the start of what is said.
+            not_drawn.push_back(said);
+        }
+        for (const host::NotUsed& u : panel.not_used) {
+            std::string said = u.name;
+            for (int line : u.lines) said += " " + std::to_string(line);
+            not_used.push_back(said);
+        }
+        EXPECT_EQ(drawn, k.drawn);
+        ASSERT_EQ(not_drawn.size(), k.not_drawn.size()) << testing::PrintToString(not_drawn);
+        for (std::size_t i = 0; i < not_drawn.size(); ++i) {
+            EXPECT_EQ(not_drawn[i].rfind(k.not_drawn[i], 0), 0u) << not_drawn[i];
+        }
+        EXPECT_EQ(not_used, k.not_used);
+    }
+
+    // Loading a panel says which lines are not drawn, and that a missing
+    // module's place gets a placeholder.
+    dir.write_file("panel.cfg", "[Window00]\ngauge00=Not_Built, 0, 0, 10, 10, mode=1\ngauge02=A, 0, 0\n");
+    const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    const std::string where = "panelhost: notice: " + (dir.path() / "panel.cfg").string();
+    EXPECT_EQ(notices.str(), where + ":3: gauge02 in [Window00] is not drawn: gauge01 is missing, and the simulator "
+                                     "reads a window's gauges only up to the first number missing\n" +
+                                 where + ":2: Not_Built is not built; a placeholder is drawn in its place\n");
 }
 
 // Module files are found as the simulator's file system finds them, without
@@ -362,7 +462,7 @@ TEST(PanelConfig, FindsModulesWithoutRegardToCase) {
     ASSERT_EQ(host.gauges().size(), 1u);
     EXPECT_EQ(host.gauges().front()->name(), "Test_Frame");
     EXPECT_EQ(notices.str(), "panelhost: notice: " + (dir.path() / "panel.cfg").string() +
-                                 ":3: Test_Frame declares no gauge Other; skipped\n");
+                                 ":3: Test_Frame declares no gauge Other; a placeholder is drawn in its place\n");
 }
 
 // As panels for the simulator do, ours give every gauge its size: the
@@ -580,7 +680,7 @@ TEST(PanelPicture, DrawsBuiltGaugesAtTheirPlacesAndSkipsAbsentOnes) {
     std::ostringstream notices;
     host::load_panel(host, panel, notices);
     const std::string said = notices.str();
-    EXPECT_NE(said.find("panel.cfg:5: Not_Built is not built; skipped\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("panel.cfg:5: Not_Built is not built; a placeholder is drawn in its place\n"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(host.gauges().size(), 2u);
     host.sim().set(PANEL_POWER, 1);

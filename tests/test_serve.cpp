@@ -20,7 +20,9 @@
 
 #include "frame/events.h"
 #include "frame/tokens.h"
+#include "host/describe.h"
 #include "host/error.h"
+#include "host/module.h"
 #include "host/render/panel.h"
 #include "host/scenario.h"
 #include "host/serve/assets.h"
@@ -146,6 +148,157 @@ public:
 private:
     cairo_surface_t* surface_;
 };
+
+TEST(ServeNames, ShowTheProjectsNamesBesideTheNumbers) {
+    using host::serve::event_name;
+    using host::serve::token_name;
+    using host::serve::token_number;
+    EXPECT_EQ(token_name(TICK18), "TICK18");
+    EXPECT_EQ(token_name(PANEL_POWER), "PANEL_POWER");
+    EXPECT_EQ(token_name(HEADING_DEGREES), "HEADING_DEGREES");
+    EXPECT_EQ(token_name(2), std::nullopt);
+    EXPECT_EQ(token_number("PANEL_POWER"), PANEL_POWER);
+    EXPECT_EQ(token_number("panel_power"), std::nullopt);
+    EXPECT_EQ(event_name(KEY_GEAR_TOGGLE), "KEY_GEAR_TOGGLE");
+    EXPECT_EQ(event_name(KEY_HEADING_BUG_INC), "KEY_HEADING_BUG_INC");
+    EXPECT_EQ(event_name(0x10000), std::nullopt);
+    // Every line of the headers made it into the tables, in order.
+    EXPECT_GT(host::serve::token_table().size(), 100u);
+    EXPECT_GT(host::serve::event_table().size(), 40u);
+    for (const auto table : {host::serve::token_table(), host::serve::event_table()}) {
+        for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].number, table[i].number) << table[i].name;
+    }
+}
+
+// The page's own files, and the chart package's built files beside them.
+TEST(ServeAssets, ThePageIsBuiltInByteForByte) {
+    std::size_t files = 0;
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(WEB_DIR)) paths.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(VENDOR_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".min.js") || name.ends_with(".min.css")) paths.push_back(entry.path());
+    }
+    for (const auto& path : paths) {
+        const std::string name = path.filename().string();
+        if (name.starts_with(".") || name.ends_with("~")) continue;
+        ++files;
+        std::ifstream in(path, std::ios::binary);
+        const std::string disk{std::istreambuf_iterator<char>(in), {}};
+        const auto assets = host::serve::web_assets();
+        const auto found = std::find_if(assets.begin(), assets.end(), [&](const auto& a) { return a.path == "/" + name; });
+        ASSERT_NE(found, assets.end()) << name;
+        EXPECT_EQ(found->body, disk) << name;
+    }
+    EXPECT_EQ(host::serve::web_assets().size(), files);
+    EXPECT_GE(files, 5u);
+}
+
+TEST(ServeBase64, EncodesTheStandardVectors) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x00", 3), "//4A"}, {std::string("\x00", 1), "AA=="},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(host::serve::base64(in), out) << in;
+}
+
+// A 400x100 picture, changed pixel by pixel, and the rectangles its painter
+// says it drew again: only there is anything looked for.
+TEST(ServeChangeFinder, ReportsTheChangedPartOfEachDrawnRectangle) {
+    using host::serve::Bounds;
+    const struct {
+        const char* what;
+        std::vector<Bounds> drawn;
+        std::vector<std::pair<int, int>> changed;  // pixels changed
+        std::vector<Bounds> expected;
+    } cases[] = {
+        {"nothing drawn", {}, {}, {}},
+        {"drawn the same again", {{0, 0, 400, 100}}, {}, {}},
+        {"inside one", {{0, 0, 5, 5}}, {{2, 2}}, {{2, 2, 1, 1}}},
+        {"its corners", {{0, 0, 5, 5}}, {{0, 4}, {4, 0}}, {{0, 0, 5, 5}}},
+        {"far apart in two", {{0, 0, 5, 5}, {300, 0, 100, 100}}, {{4, 4}, {1, 3}, {399, 99}},
+         {{1, 3, 4, 2}, {399, 99, 1, 1}}},
+        {"far apart in one: one tile", {{0, 0, 400, 100}}, {{4, 4}, {399, 99}}, {{4, 4, 396, 96}}},
+        {"side by side in two: one tile", {{0, 0, 5, 10}, {5, 0, 5, 10}}, {{4, 6}, {5, 6}}, {{4, 6, 2, 1}}},
+        {"changes outside what was drawn are not looked for", {{0, 0, 5, 5}}, {{7, 8}, {2, 1}}, {{2, 1, 1, 1}}},
+        {"drawn partly off the picture", {{395, 95, 100, 100}, {-30, -30, 31, 31}}, {{399, 99}, {0, 0}},
+         {{399, 99, 1, 1}, {0, 0, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 400, 100);
+        host::serve::ChangeFinder finder;
+        const auto first = finder.changed(s, c.drawn);
+        ASSERT_EQ(first.size(), 1u) << "the first picture is all new";
+        EXPECT_EQ(std::tie(first[0].x, first[0].y, first[0].width, first[0].height), std::tuple(0, 0, 400, 100));
+        for (const auto& [x, y] : c.changed) {
+            auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+            p[x] = 0xFF123456;
+        }
+        cairo_surface_mark_dirty(s);
+        const auto got = finder.changed(s, c.drawn);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
+                      std::tie(c.expected[i].x, c.expected[i].y, c.expected[i].width, c.expected[i].height))
+                << c.what;
+        }
+        EXPECT_TRUE(finder.changed(s, c.drawn).empty()) << c.what << ": the same picture again";
+        // Changed back: what it was compared with was kept up to date.
+        for (const auto& [x, y] : c.changed) {
+            auto* p = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+            p[x] = 0;
+        }
+        cairo_surface_mark_dirty(s);
+        EXPECT_EQ(finder.changed(s, c.drawn).size(), c.expected.size()) << c.what << ": changed back";
+        cairo_surface_destroy(s);
+    }
+    // A new size, or forget(): all new.
+    host::serve::ChangeFinder finder;
+    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 3);
+    cairo_surface_t* large = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 3);
+    finder.changed(small, {});
+    const auto resized = finder.changed(large, {});
+    ASSERT_EQ(resized.size(), 1u);
+    EXPECT_EQ(resized[0].width, 6);
+    finder.forget();
+    EXPECT_EQ(finder.changed(large, {}).size(), 1u);
+    EXPECT_TRUE(finder.changed(large, {}).empty());
+    cairo_surface_destroy(small);
+    cairo_surface_destroy(large);
+}
+
+// Tiles go together when the rectangle around them costs few more pixels
+// than they do; apart, they stay as they were, in order.
+TEST(ServeChangeFinder, MergesTilesOnlyWhenTheRectangleAroundThemIsSmall) {
+    using host::serve::Bounds;
+    const struct {
+        const char* what;
+        std::vector<Bounds> tiles;
+        std::int64_t slack;
+        std::vector<Bounds> expected;
+    } cases[] = {
+        {"none", {}, 0, {}},
+        {"touching side by side", {{0, 0, 10, 10}, {10, 0, 5, 10}}, 0, {{0, 0, 15, 10}}},
+        {"one inside the other", {{0, 0, 10, 10}, {2, 2, 3, 3}}, 0, {{0, 0, 10, 10}}},
+        {"a corner apart", {{0, 0, 10, 10}, {10, 10, 10, 10}}, 0, {{0, 0, 10, 10}, {10, 10, 10, 10}}},
+        {"a corner apart, within the slack", {{0, 0, 10, 10}, {10, 10, 10, 10}}, 200, {{0, 0, 20, 20}}},
+        {"a gap of a pixel, one pixel short of the slack", {{0, 0, 10, 10}, {11, 0, 10, 10}}, 9,
+         {{0, 0, 10, 10}, {11, 0, 10, 10}}},
+        {"a gap of a pixel, at the slack", {{0, 0, 10, 10}, {11, 0, 10, 10}}, 10, {{0, 0, 21, 10}}},
+        {"a chain merging step by step", {{0, 0, 4, 4}, {20, 0, 4, 4}, {4, 0, 16, 4}}, 0, {{0, 0, 24, 4}}},
+        {"apart, in order", {{50, 50, 2, 2}, {0, 0, 2, 2}, {20, 0, 2, 2}}, 16,
+         {{50, 50, 2, 2}, {0, 0, 2, 2}, {20, 0, 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        const auto got = host::serve::merge_tiles(c.tiles, c.slack);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(std::tie(got[i].x, got[i].y, got[i].width, got[i].height),
+                      std::tie(c.expected[i].x, c.expected[i].y, c.expected[i].width, c.expected[i].height))
+                << c.what;
+        }
+    }
+}
 
 TEST(ServeTiles, PngAndRawTilesHoldThePicturesPixels) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 7, 5);
@@ -522,6 +675,12 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
         {"GET", "/api/hover?x=1", "", {}, 400, "\"y\" is missing"},
         {"GET", "/api/hover?x=1%2C5&y=1", "", {}, 400, "not \"1,5\""},
         {"GET", "/api/record/trace", "", {}, 404, "nothing has been recorded"},
+        {"GET", "/api/inspect?x=1", "", {}, 400, "\"y\" is missing"},
+        {"GET", "/api/element?gauge=Torvane_Autopilot&instance=1&element=0.5", "", {}, 400, "whole numbers"},
+        {"GET", "/api/element?gauge=Nothing&instance=1&element=1", "", {}, 404, "no element 1 of Nothing"},
+        {"POST", "/api/aircraft/switch", R"({"aircraft": "9/None"})", {}, 404, "no aircraft \"9/None\""},
+        {"POST", "/api/aircraft/switch", R"({"aircraft": 3})", {}, 400, "ids from GET /api/aircraft"},
+        {"POST", "/api/plot/series", R"({"series": 5})", {}, 400, "\"series\" must be a list"},
         {"GET", "/nope", "", {}, 404, "no such path: /nope"},
         {"GET", "/panel.cfg", "", {}, 404, "no such path"},
         {"GET", "/etc/passwd", "", {}, 404, "no such path"},
@@ -714,6 +873,275 @@ TEST(ServeCommand, StopsCleanlyOnSigintAndSigterm) {
         EXPECT_EQ(errno, ECONNREFUSED) << std::strerror(errno);
         close(s);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The inspector tells what the host knows of the element under a point: the
+// gauge, its elements there topmost first with what `describe` says of
+// them and their live state, and the mouse area with its outline, placed
+// as the gauge is shown (here twice its size, off the origin).
+TEST(ServeInspector, NamesTheElementsAndAreaUnderAPoint) {
+    TestPanel panel;
+    panel.dir.write_file("scaled.cfg", "[Window00]\nsize_mm=1700,500\n"
+                                       "gauge00=Torvane_Autopilot, 30, 40, 1540, 338\n"
+                                       "gauge01=Not_Built, 1600, 0, 50, 60, mode=1\n");
+    const host::Json described = [&] {
+        host::Module module(panel.dir.path(), "Torvane_Autopilot", nullptr);
+        return host::describe(module);
+    }();
+    const struct {
+        const char* file;
+        int x, y;
+        double scale;
+    } layouts[] = {{"panel.cfg", 0, 0, 1}, {"scaled.cfg", 30, 40, 2}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.file);
+        auto options = panel.options();
+        options.panel = panel.dir.path() / l.file;
+        host::serve::Session session(options);
+        session.frame();
+        const double px = l.x + kHdgButton[0] * l.scale, py = l.y + kHdgButton[1] * l.scale;
+        const Json seen = session.inspect(px, py);
+        EXPECT_EQ(seen["gauge"]["name"], "Torvane_Autopilot");
+        EXPECT_EQ(seen["gauge"]["instance"], 1);
+        EXPECT_EQ(seen["gauge"]["at"], Json::array({int(kHdgButton[0]), int(kHdgButton[1])})) << "in its own pixels";
+        const Json& elements = seen["elements"];
+        ASSERT_GE(elements.size(), 2u) << seen;
+        int above = 1 << 30;
+        bool reads_token = false;
+        for (const Json& e : elements) {
+            const int i = e["element"];
+            EXPECT_LT(i, above) << "topmost first";
+            above = i;
+            const Json& d = described["elements"][i - 1];
+            EXPECT_EQ(e["kind"], d["kind"]) << i;
+            EXPECT_EQ(e["bitmap"], d["bitmap"]) << i;
+            std::vector<Json> numbers;
+            for (const Json& s : e["sources"]) numbers.push_back(s["number"]);
+            std::vector<Json> declared;
+            for (const Json& s : d["sources"]) {
+                if (s != 0) declared.push_back(s);
+            }
+            EXPECT_EQ(numbers, declared) << i;
+            reads_token = reads_token || !numbers.empty();
+            const Json& box = e["box"];
+            EXPECT_LE(box["x"].get<int>(), px);
+            EXPECT_LE(box["y"].get<int>(), py);
+            EXPECT_GT(box["x"].get<int>() + box["width"].get<int>(), px);
+            EXPECT_GT(box["y"].get<int>() + box["height"].get<int>(), py);
+            EXPECT_FALSE(e["hidden"].get<bool>()) << "a hidden element draws nothing there";
+        }
+        EXPECT_TRUE(reads_token) << "the button's light reads the autopilot's state";
+        EXPECT_EQ(elements.back()["element"], 1) << "the background is at the bottom";
+
+        // The area: the one a press there reaches, outlined where it is shown.
+        const Json& area = seen["area"];
+        ASSERT_FALSE(area.is_null());
+        EXPECT_EQ(area["kind"], "click");
+        EXPECT_EQ(area["cursor"], "hand");
+        EXPECT_EQ(area["tooltip"], "Autopilot");
+        const Json& rect = described["mouse"][area["index"].get<std::size_t>()]["box"];
+        EXPECT_EQ(area["box"], (Json{{"x", l.x + int(rect[0].get<int>() * l.scale)},
+                                     {"y", l.y + int(rect[1].get<int>() * l.scale)},
+                                     {"width", int(rect[2].get<int>() * l.scale)},
+                                     {"height", int(rect[3].get<int>() * l.scale)}}));
+
+        // The pinned element follows the panel: a click there turns the
+        // mode on, and some element there changes what it shows.
+        std::vector<Json> before;
+        for (const Json& e : elements) before.push_back(session.inspect_element("Torvane_Autopilot", 1, e["element"]));
+        EXPECT_EQ(before.front(), elements.front());
+        session.mouse(px, py, MouseAction::Press);
+        session.mouse(px, py, MouseAction::Release);
+        session.frame();
+        bool changed = false;
+        for (const Json& e : before) {
+            const Json now = session.inspect_element("Torvane_Autopilot", 1, e["element"]);
+            changed = changed || now["hidden"] != e["hidden"] || now["bright"] != e["bright"] ||
+                      now["values"] != e["values"] || now["sources"] != e["sources"];
+        }
+        EXPECT_TRUE(changed);
+    }
+
+    // A placeholder names its line; nothing is under an empty point.
+    auto options = panel.options();
+    options.panel = panel.dir.path() / "scaled.cfg";
+    host::serve::Session session(options);
+    const Json placeholder = session.inspect(1610, 10);
+    EXPECT_EQ(placeholder["gauge"]["name"], "Not_Built");
+    EXPECT_EQ(placeholder["gauge"]["built"], false);
+    EXPECT_EQ(placeholder["gauge"]["line"], 4);
+    EXPECT_EQ(placeholder["gauge"]["parameter"], "mode=1");
+    EXPECT_TRUE(placeholder["elements"].empty());
+    const Json empty = session.inspect(5, 490);
+    EXPECT_EQ(empty["gauge"], nullptr);
+    EXPECT_EQ(empty["area"], nullptr);
+    // What cannot be inspected is refused.
+    EXPECT_THROW(session.inspect(std::numeric_limits<double>::quiet_NaN(), 1), host::serve::RequestError);
+    for (const auto& [gauge, instance, element] : {std::tuple{"Torvane_Autopilot", 1, 0},
+                                                   std::tuple{"Torvane_Autopilot", 1, 100000},
+                                                   std::tuple{"Torvane_Autopilot", 2, 1}, std::tuple{"Not_Built", 1, 1}}) {
+        try {
+            session.inspect_element(gauge, instance, element);
+            ADD_FAILURE() << gauge << " " << instance << " " << element;
+        } catch (const host::serve::RequestError& e) {
+            EXPECT_EQ(e.status(), 404);
+        }
+    }
+}
+
+// Aircraft folders as makers lay them out, a state file, and what happens
+// when the aircraft chosen cannot be flown: the panel flown stays.
+TEST(ServeAircraft, SwitchesPanelsWithAStateAndKeepsThePanelOnErrors) {
+    TestPanel panel;
+    ModuleDir others({});
+    const auto write = [&](const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((others.path() / path).parent_path());
+        std::ofstream(others.path() / path) << text;
+    };
+    write("Alpha/panel.cfg", "[Window00]\nsize_mm=400,300\ngauge00=Torvane_Utils, 0, 0\n");
+    write("Bravo/Panel/PANEL.CFG", "[Window00]\nsize_mm=800,200\ngauge00=Torvane_Autopilot, 0, 0\n");
+    write("Broken/panel.cfg", "[Window00]\ngauge00=Torvane_Utils, 0\n");
+    write("Bitmapless/panel.cfg", "[Window00]\nfile=missing.bmp\ngauge00=Torvane_Utils, 0, 0\n");
+    write("Empty/readme.txt", "no panel here\n");
+    write("states/cruise.json", "{\"107\": 123, \"" + std::to_string(PANEL_POWER) + "\": 1}\n");
+    write("states/bad.json", "{\"769\": \"on\"}\n");
+    auto options = panel.options();
+    options.panel_roots = {panel.dir.path(), others.path()};
+    host::serve::Session session(options);
+    session.frame();
+    session.changes();
+
+    const Json listed = session.aircraft();
+    std::vector<std::string> ids, states;
+    for (const Json& a : listed["aircraft"]) ids.push_back(a["id"]);
+    for (const Json& s : listed["states"]) states.push_back(s["id"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"0/.", "1/Alpha", "1/Bitmapless", "1/Bravo", "1/Broken"}));
+    EXPECT_EQ(listed["aircraft"][0]["current"], true);
+    EXPECT_EQ(states, (std::vector<std::string>{"1/bad.json", "1/cruise.json"}));
+
+    const Json info = session.switch_panel("1/Bravo", "1/cruise.json");
+    EXPECT_EQ(info["width"], 800);
+    EXPECT_EQ(info["generation"], 1);
+    EXPECT_EQ(info["state"], "cruise");
+    ASSERT_EQ(info["gauges"].size(), 1u);
+    EXPECT_EQ(info["gauges"][0]["name"], "Torvane_Autopilot");
+    EXPECT_EQ(session.host().sim().get(PANEL_POWER), 1) << "the state file's tokens";
+    EXPECT_EQ(session.host().sim().get(AUTOPILOT_SELECTED_HEADING), 123);
+    EXPECT_EQ(session.aircraft()["aircraft"][3]["current"], true);
+    const auto event = session.changes();
+    ASSERT_TRUE(event);
+    // A message: a 32-bit little-endian length, that much JSON, the pixels.
+    ASSERT_GE(event->size(), 4u);
+    const std::uint32_t length = std::uint8_t((*event)[0]) | std::uint8_t((*event)[1]) << 8 |
+                                 std::uint8_t((*event)[2]) << 16 | std::uint32_t(std::uint8_t((*event)[3])) << 24;
+    const Json parsed = Json::parse(event->substr(4, length));
+    EXPECT_EQ(parsed["generation"], 1);
+    ASSERT_EQ(parsed["tiles"].size(), 1u) << "the whole new picture goes to the page";
+    EXPECT_EQ(parsed["tiles"][0]["width"], 800);
+    EXPECT_EQ(parsed["tiles"][0]["height"], 200);
+
+    const struct {
+        const char* aircraft;
+        const char* state;
+        int status;
+        const char* message;
+    } refused[] = {
+        {"1/Nope", "", 404, "no aircraft \"1/Nope\""},
+        {"../etc", "", 404, "no aircraft"},
+        {"1/Alpha", "1/none.json", 404, "no state file \"1/none.json\""},
+        {"1/Alpha", "1/bad.json", 400, "bad.json"},
+        {"1/Broken", "", 400, "panel.cfg:2: a gauge line is"},
+        {"1/Bitmapless", "", 400, "missing.bmp"},
+        {"1/Empty", "", 404, "no aircraft"},
+    };
+    for (const auto& r : refused) {
+        try {
+            session.switch_panel(r.aircraft, r.state);
+            ADD_FAILURE() << r.aircraft << " was flown";
+        } catch (const host::serve::RequestError& e) {
+            EXPECT_EQ(e.status(), r.status) << r.aircraft;
+            EXPECT_THAT(e.what(), HasSubstr(r.message)) << r.aircraft;
+        }
+        const Json still = session.panel_info();
+        EXPECT_EQ(still["width"], 800) << r.aircraft;
+        EXPECT_EQ(still["generation"], 1) << r.aircraft;
+    }
+    session.frame();
+    EXPECT_EQ(session.mouse(kHdgButton[0], kHdgButton[1], MouseAction::Press)["gauge"], "Torvane_Autopilot");
+
+    // Without a state file, no tokens are set.
+    EXPECT_EQ(session.switch_panel("1/Alpha", "")["state"], "none");
+    EXPECT_EQ(session.host().sim().get(PANEL_POWER), 0);
+}
+
+// Plots: every series one value a frame for the last minute, the key events
+// sent meanwhile marked, and a series asked for again keeps its history.
+TEST(ServePlot, KeepsTheLastMinuteOfEachSeries) {
+    TestPanel panel;
+    host::serve::Session session(panel.options());
+    session.frame();
+    Json plot = session.set_plot(Json::array({{{"token", "AUTOPILOT_SELECTED_HEADING"}}}));
+    EXPECT_TRUE(plot["series"][0]["values"].empty());
+    for (int i = 0; i < 5; ++i) {
+        session.set_token("AUTOPILOT_SELECTED_HEADING", 10 * i);
+        session.frame();
+    }
+    plot = session.plot();
+    EXPECT_EQ(plot["series"][0]["values"], Json::array({0, 10, 20, 30, 40}));
+    EXPECT_EQ(plot["series"][0]["first"], 2);
+    EXPECT_THAT(plot["series"][0]["label"].get<std::string>(), HasSubstr("AUTOPILOT_SELECTED_HEADING"));
+
+    // An element's value beside it; the token keeps what it had.
+    const Json seen = session.inspect(kHdgButton[0], kHdgButton[1]);
+    const int element = seen["elements"][0]["element"];
+    const std::string axis = seen["elements"][0]["values"].begin().key();
+    plot = session.set_plot(Json::array({{{"token", 107}},
+                                         {{"gauge", "Torvane_Autopilot"}, {"instance", 1}, {"element", element},
+                                          {"axis", axis}}}));
+    EXPECT_EQ(plot["series"][0]["values"].size(), 5u);
+    session.mouse(kHdgButton[0], kHdgButton[1], MouseAction::Press);
+    session.frame();
+    plot = session.plot();
+    EXPECT_EQ(plot["series"][1]["values"].back(),
+              session.inspect_element("Torvane_Autopilot", 1, element)["values"][axis]);
+    ASSERT_EQ(plot["keys"].size(), 1u);
+    EXPECT_EQ(plot["keys"][0]["frame"], 6) << "sent after frame 6, before frame 7";
+
+    // A minute on, the oldest values are gone.
+    for (int i = 0; i < host::serve::kPlotFrames + 10; ++i) session.frame();
+    plot = session.plot();
+    EXPECT_EQ(plot["series"][0]["values"].size(), std::size_t(host::serve::kPlotFrames));
+    EXPECT_EQ(plot["series"][0]["first"].get<long>() + host::serve::kPlotFrames - 1, plot["frame"].get<long>());
+    EXPECT_TRUE(plot["keys"].empty());
+
+    const struct {
+        Json series;
+        int status;
+        const char* message;
+    } refused[] = {
+        {Json::object(), 400, "must be a list"},
+        {Json::array({{{"token", "NO_SUCH"}}}), 400, "unknown token"},
+        {Json::array({{{"token", 0}}}), 400, "from 1 to 4294967295"},
+        {Json::array({{{"gauge", "Torvane_Autopilot"}}}), 400, "names its \"gauge\""},
+        {Json::array({{{"gauge", "Torvane_Autopilot"}, {"instance", 1}, {"element", 1}, {"axis", "speed"}}}), 400,
+         "has no axis \"speed\""},
+        {Json::array({{{"gauge", "Nothing"}, {"instance", 1}, {"element", 1}}}), 404, "no element 1 of Nothing"},
+        {Json(std::vector<Json>(9, {{"token", 107}})), 400, "at most 8"},
+    };
+    for (const auto& r : refused) {
+        try {
+            session.set_plot(r.series);
+            ADD_FAILURE() << r.series;
+        } catch (const host::serve::RequestError& e) {
+            EXPECT_EQ(e.status(), r.status) << r.series;
+            EXPECT_THAT(e.what(), HasSubstr(r.message)) << r.series;
+        }
+    }
+    EXPECT_EQ(session.plot()["series"].size(), 2u) << "a refused set leaves the plot as it was";
 }
 
 }  // namespace

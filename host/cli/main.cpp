@@ -1,6 +1,7 @@
 // panelhost: the panel host's command.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -186,7 +187,10 @@ void render(const std::filesystem::path& dir, const RenderRequest& request) {
     std::optional<host::Panel> config;
     if (!request.panel.empty()) {
         config = host::read_panel(request.panel);
-        std::ostringstream told_when_drawn;  // the picture names what it skips
+        // The painter names the placeholders it draws; the lines not drawn
+        // at all are said here.
+        std::cerr << host::not_drawn_notices(*config);
+        std::ostringstream told_when_drawn;
         host::load_panel(panel, *config, told_when_drawn);
     } else {
         panel.load(request.gauge);
@@ -250,6 +254,7 @@ host::SnapshotTaker snapshot_taker(host::render::Renderer& renderer) {
 struct ServeRequest {
     std::string panel;
     std::string tokens_file;
+    std::vector<std::string> panel_dirs;
     int port = 8018;
 };
 
@@ -272,7 +277,23 @@ void serve(const std::filesystem::path& dir, const ServeRequest& request) {
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    host::serve::Server server({{dir, request.panel, tokens}, request.port});
+    // The page may switch to any aircraft beside the one flown, and to those
+    // under the folders given. An aircraft keeps panel.cfg in its folder or
+    // in the folder's panel folder.
+    std::vector<std::filesystem::path> roots;
+    std::filesystem::path aircraft = std::filesystem::absolute(request.panel).lexically_normal().parent_path();
+    std::string folder = aircraft.filename().string();
+    std::transform(folder.begin(), folder.end(), folder.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (folder == "panel") aircraft = aircraft.parent_path();
+    roots.push_back(aircraft.parent_path());
+    for (const std::string& d : request.panel_dirs) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(d, ec)) throw UsageError("--panels: " + d + " is not a folder");
+        roots.emplace_back(d);
+    }
+    host::serve::SessionOptions session{dir, request.panel, tokens, roots};
+    session.state = request.tokens_file.empty() ? "none" : std::filesystem::path(request.tokens_file).stem().string();
+    host::serve::Server server({std::move(session), request.port});
     const int port = server.start();
     std::cout << "Serving " << request.panel << " at http://127.0.0.1:" << port << "/ (Ctrl-C stops)" << std::endl;
     int signal = 0;
@@ -309,8 +330,8 @@ int main(int argc, char** argv) {
     run->add_option("SCENARIO", scenario_file, "Scenario file (JSON)")->required();
 
     std::string list_panel;
-    auto* list = app.add_subcommand("list", "List the gauges found, with their size and tooltip, and a panel's missing ones");
-    list->add_option("--panel", list_panel, "A panel configuration (panel.cfg) whose missing gauges to name");
+    auto* list = app.add_subcommand("list", "List the gauges found, with their size and tooltip, and what a panel places, misses, does not draw and does not use");
+    list->add_option("--panel", list_panel, "A panel configuration (panel.cfg) to report on");
 
 #if PANELHOST_WITH_RENDER
     RenderRequest request;
@@ -347,6 +368,9 @@ int main(int argc, char** argv) {
     auto* serve_cmd = app.add_subcommand("serve", "Serve the live panel to a browser on this machine");
     serve_cmd->add_option("--panel", serve_request.panel, "A panel configuration (panel.cfg) to fly")->required();
     serve_cmd->add_option("--tokens", serve_request.tokens_file, "Starting tokens, a JSON object {\"TOKEN\": VALUE}");
+    serve_cmd->add_option("--panels", serve_request.panel_dirs,
+                          "A folder of aircraft (each with a panel.cfg) the page may switch to (repeatable)")
+        ->type_name("DIR");
     serve_cmd->add_option("--port", serve_request.port, "Port on 127.0.0.1 (0: any free port)")
         ->check(CLI::Range(0, 65535));
 

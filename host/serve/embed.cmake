@@ -1,15 +1,22 @@
 # Writes the page's files as bytes in a C++ source, so that the server reads
-# no file at run time:  cmake -DOUT=web_files.cpp -DDIR=web -P embed.cmake
-file(GLOB files LIST_DIRECTORIES false RELATIVE ${DIR} ${DIR}/*)
+# no file at run time:  cmake -DOUT=web_files.cpp -DDIR=web [-DVENDOR=dir] -P embed.cmake
+# Every file of DIR is served at /<name>; so are the *.min.js and *.min.css
+# files of VENDOR (a package's built files).
+file(GLOB files LIST_DIRECTORIES false ${DIR}/*)
+if(VENDOR)
+  file(GLOB vendor LIST_DIRECTORIES false ${VENDOR}/*.min.js ${VENDOR}/*.min.css)
+  list(APPEND files ${vendor})
+endif()
 list(SORT files)
 set(body "// Made by host/serve/embed.cmake from host/serve/web/: do not edit.\n#include \"host/serve/assets.h\"\n\nnamespace host::serve {\n\nnamespace {\n")
 set(table "")
 set(n 0)
-foreach(name IN LISTS files)
+foreach(path IN LISTS files)
+  get_filename_component(name ${path} NAME)
   if(name MATCHES "^\\.|~$")
     continue()
   endif()
-  file(READ ${DIR}/${name} hex HEX)
+  file(READ ${path} hex HEX)
   string(LENGTH "${hex}" hex_length)
   math(EXPR size "${hex_length} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")

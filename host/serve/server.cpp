@@ -243,6 +243,52 @@ void Server::routes() {
         }
         return Response{200, "image/png", std::move(png), {}};
     });
+    // The gauge author's tools: what is under a point, one element kept in
+    // view, other aircraft, and values plotted over time.
+    route("GET", "/api/inspect", [this](const Request& req) {
+        const double x = query_number(req, "x"), y = query_number(req, "y");
+        std::lock_guard guard(lock_);
+        return json(session_.inspect(x, y));
+    });
+    route("GET", "/api/element", [this](const Request& req) {
+        const std::optional<std::string> gauge = req.param("gauge");
+        if (!gauge) throw RequestError(400, "\"gauge\" is missing");
+        const double instance = query_number(req, "instance"), element = query_number(req, "element");
+        if (instance != std::floor(instance) || element != std::floor(element) || std::fabs(instance) > 1e6 ||
+            std::fabs(element) > 1e6) {
+            throw RequestError(400, "\"instance\" and \"element\" must be whole numbers");
+        }
+        std::lock_guard guard(lock_);
+        return json(session_.inspect_element(*gauge, int(instance), int(element)));
+    });
+    route("GET", "/api/aircraft", [this](const Request&) {
+        std::lock_guard guard(lock_);
+        return json(session_.aircraft());
+    });
+    route("POST", "/api/aircraft/switch", [this](const Request& req) {
+        const Json body = body_object(req);
+        const Json& aircraft = member(body, "aircraft");
+        const Json state = body.contains("state") ? body["state"] : Json("");
+        if (!aircraft.is_string() || !(state.is_string() || state.is_null())) {
+            throw RequestError(400, "\"aircraft\" and \"state\" must be ids from GET /api/aircraft");
+        }
+        return json(command([&] {
+            Json info = session_.switch_panel(aircraft.get<std::string>(),
+                                              state.is_null() ? std::string() : state.get<std::string>());
+            info["paused"] = paused_;
+            publish_locked();
+            return info;
+        }));
+    });
+    route("GET", "/api/plot", [this](const Request&) {
+        std::lock_guard guard(lock_);
+        return json(session_.plot());
+    });
+    route("POST", "/api/plot/series", [this](const Request& req) {
+        const Json body = body_object(req);
+        const Json& series = member(body, "series");
+        return json(command([&] { return session_.set_plot(series); }));
+    });
     // The stream is a WebSocket (admit_stream); a plain request here is told so.
     route("GET", "/api/stream", [](const Request&) -> Response {
         Response r = error_response(426, "the stream is a WebSocket: connect with an Upgrade: websocket request");

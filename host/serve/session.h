@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -46,11 +47,41 @@ inline constexpr std::size_t kMaxKeysPerEvent = 256;
 // A recording stops by itself once its trace reaches this size.
 inline constexpr std::size_t kMaxRecordedTrace = std::size_t(64) << 20;
 
+// The series plotted at once, and how long each is kept: a minute at the
+// server's 18 frames a second.
+inline constexpr std::size_t kMaxSeries = 8;
+inline constexpr long kPlotFrames = 60 * 18;
+// The key events a plot marks at most (the newest).
+inline constexpr std::size_t kMaxPlotKeys = 4096;
+
 struct SessionOptions {
     std::filesystem::path gauges_dir;
     std::filesystem::path panel;  // the panel.cfg
     TokenValues tokens;           // the starting state, set after the gauges load
+    // Folders of aircraft the page may switch to (the panel's own folder's
+    // folder is always one), and the name of the starting state.
+    std::vector<std::filesystem::path> panel_roots = {};
+    std::string state = "as started";
 };
+
+// An aircraft the page can switch to: a folder under a root holding
+// panel.cfg, directly or in its panel folder as the simulator's aircraft
+// have it (names matched without regard to case); or the root itself when it
+// holds one. Ids are "<root index>/<folder name>".
+struct Aircraft {
+    std::string id;
+    std::string name;
+    std::filesystem::path panel;
+};
+// The state files of the roots: the *.json files in each root's "states"
+// folder. Ids are "<root index>/<file name>".
+struct StateFile {
+    std::string id;
+    std::string name;
+    std::filesystem::path file;
+};
+std::vector<Aircraft> find_aircraft(const std::vector<std::filesystem::path>& roots);
+std::vector<StateFile> find_states(const std::vector<std::filesystem::path>& roots);
 
 enum class MouseAction { Press, Move, Release };
 
@@ -76,6 +107,32 @@ public:
     // `token`: a number or a project name; `value`: a number or "nan",
     // "inf", "-inf". Throws RequestError.
     Json set_token(const Json& token, const Json& value);
+
+    // The element under panel pixel (x, y), as the host knows it: the gauge
+    // on top there (or the placeholder), its elements whose drawing reaches
+    // the point, topmost first, and the mouse area there. Throws RequestError.
+    Json inspect(double x, double y);
+    // One element of a live gauge, by its number in the gauge (1 is the
+    // first, as `describe` counts); 404 when there is no such element.
+    Json inspect_element(const std::string& gauge, int instance, int element);
+
+    // The aircraft and state files the page may choose, and the one flown.
+    Json aircraft() const;
+    // Flies another aircraft: its panel, with a state file (its id; empty:
+    // no tokens set). On any error the panel flown stays as it was. Answers
+    // panel_info(). Throws RequestError.
+    Json switch_panel(const std::string& aircraft, const std::string& state);
+    // How many times the panel was switched: the page reads the panel again
+    // when it changes.
+    long panel_generation() const { return generation_; }
+
+    // The series plotted, replacing those before (a series kept keeps its
+    // history): each {"token": number or name} or {"gauge", "instance",
+    // "element", "axis"}. Throws RequestError.
+    Json set_plot(const Json& series);
+    // The last minute of every series, one value a frame, with the key
+    // events sent meanwhile.
+    Json plot() const;
 
     void set_night(bool on);
     bool night() const { return options_.night; }
@@ -117,6 +174,20 @@ private:
     void add_step(Json step);
     void paint();
     Json token_list(bool only_changed);
+    Json element_entry(std::size_t placement, std::size_t element);
+    void sample();
+
+    struct Series {
+        Json asked;         // as the page gave it, tidied
+        std::string label;  // "107 AUTOPILOT_HEADING_LOCK_DIR" or "Torvane_Autopilot#0 element 12 value"
+        std::uint32_t token = 0;  // 0: an element's axis
+        std::string gauge;
+        int instance = 0;
+        std::size_t element = 0;  // from 0
+        std::size_t axis = 0;
+        long first = 0;  // the frame of values.front()
+        std::deque<double> values;
+    };
 
     SessionOptions setup_;
     std::unique_ptr<Host> host_;
@@ -137,6 +208,11 @@ private:
     std::set<std::uint32_t> tokens_;  // the tokens the gauges read
     std::map<std::uint32_t, double> sent_tokens_;
     std::vector<Json> keys_;  // key events since the last event
+
+    long generation_ = 0, sent_generation_ = 0;
+    std::string aircraft_id_;  // empty: the panel given at start, when it is no aircraft found
+    std::vector<Series> series_;
+    std::deque<Json> plot_keys_;  // key events of the last minute
 };
 
 }  // namespace host::serve

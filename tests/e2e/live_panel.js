@@ -7,7 +7,9 @@
 // and their errors; with a panel that has levers, a drag that leaves the
 // canvas. Recordings made in the page must replay with `panelhost run` to the
 // trace the server printed. Reloaded many times in a row, the page still
-// comes back live.
+// comes back live. The gauge author's tools: the panel fitted at two window
+// sizes, the inspector, a plot, the shortcuts, the picture download and the
+// aircraft picker with an aircraft maker's own panel.cfg.
 //
 //   node live_panel.js PANELHOST GAUGES_DIR PANEL_CFG [OUT_DIR [LEVER_PANEL_CFG]]
 //
@@ -132,10 +134,11 @@ function listedKeys() {
 // ---- one server and one page on it -------------------------------------------------
 
 class Live {
-  static async open(browser, tmp, cfg, start) {
+  static async open(browser, tmp, cfg, start, extraArgs = []) {
     const live = new Live();
     live.tmp = tmp;
     live.cfg = cfg;
+    live.extraArgs = extraArgs;
     const startFile = path.join(tmp, `start-${path.basename(path.dirname(cfg))}.json`);
     fs.writeFileSync(startFile, JSON.stringify(start));
     live.startServer(startFile);
@@ -160,7 +163,8 @@ class Live {
 
   startServer(tokensFile, port = 0) {
     this.tokensFile = tokensFile;
-    const args = ['--gauges', gaugesDir, 'serve', '--panel', this.cfg, '--port', String(port), '--tokens', tokensFile];
+    const args = ['--gauges', gaugesDir, 'serve', '--panel', this.cfg, '--port', String(port), '--tokens', tokensFile,
+      ...(this.extraArgs || [])];
     const child = spawn(panelhost, args, { cwd: this.tmp, stdio: ['ignore', 'pipe', 'pipe'] });
     this.child = child;
     let out = '';
@@ -502,6 +506,199 @@ async function torvane(live) {
   console.log(`  ${trace.split('\n').length - 1} trace lines replayed identically`);
 }
 
+// ---- the gauge author's tools ------------------------------------------------------------
+
+// Whether the whole canvas lies inside the stage's visible box, and the zoom.
+function fitted() {
+  const c = document.getElementById('panel');
+  const r = c.getBoundingClientRect();
+  const s = document.getElementById('stage-scroll').getBoundingClientRect();
+  const option = document.querySelector('#zoom option[value="fit"]').textContent;
+  return { inside: r.left >= s.left && r.top >= s.top && r.right <= s.right + 0.5 && r.bottom <= s.bottom + 0.5,
+    zoom: document.getElementById('zoom').value, scale: r.width / c.width, width: c.width, deviceScale: r.width * devicePixelRatio / c.width,
+    option, scrolls: document.getElementById('stage-scroll').scrollWidth > document.getElementById('stage-scroll').clientWidth };
+}
+
+async function workbench(live, browser) {
+  const { page } = live;
+  const ap = live.gauge('Torvane_Autopilot');
+  const records = describe('Torvane_Autopilot');
+  const caption = records.elements.find((e) => e.kind === 'icon' && (e.sources || []).includes(TOKEN.AUTOPILOT_HEADING_HOLD));
+  const bitmap = records.bitmaps.find((b) => b.id === caption.bitmap);
+  const hdgButton = children(records).find((m) => inBox(m.box, caption.pos[0] + (bitmap.width >> 1),
+    caption.pos[1] + (bitmap.height >> 1)));
+  const hdg = { x: ap.x + hdgButton.box[0] + (hdgButton.box[2] >> 1), y: ap.y + hdgButton.box[1] + (hdgButton.box[3] >> 1) };
+
+  step('the page opens fitted: the whole panel shows at 1280x800 and 1920x1080, no larger than 100 %');
+  for (const [width, height, ratio] of [[1280, 800, 1], [1920, 1080, 2]]) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: ratio });
+    try {
+      const other = await context.newPage();
+      await other.goto(await live.url);
+      await other.waitForFunction(() => window.panelPage && window.panelPage.frame >= 0, null, { timeout: WAIT_MS });
+      const f = await other.evaluate(fitted);
+      if (f.zoom !== 'fit' || !f.inside || f.scrolls) fail(`at ${width}x${height} the panel is not fitted: ${JSON.stringify(f)}`);
+      if (f.scale > 1.0001) fail(`at ${width}x${height} the fitted panel is enlarged (${f.scale})`);
+      const stated = Number(/\((\d+) %\)/.exec(f.option)?.[1]);
+      // Zooms are in CSS pixels, as 100 % is; the canvas covers whole device pixels.
+      if (Math.abs(stated - 100 * f.scale) > 0.5) fail(`the zoom says "${f.option}", the canvas shows ${100 * f.scale} %`);
+      if (Math.abs(f.deviceScale * f.width - Math.round(f.deviceScale * f.width)) > 0.01) {
+        fail(`the fitted canvas covers ${f.deviceScale * f.width} device pixels`);
+      }
+      const pixels = await other.evaluate(compareWithCanvas, { url: '/api/snapshot.png' });
+      if (pixels.error) fail(`at ${width}x${height}: ${pixels.error}`);
+      // A point maps to the same panel pixel at this zoom and ratio.
+      await other.keyboard.press('i');
+      const at = await other.evaluate(({ x, y }) => {
+        const c = document.getElementById('panel');
+        const b = c.getBoundingClientRect();
+        return { x: b.left + (x + 0.5) * b.width / c.width, y: b.top + (y + 0.5) * b.height / c.height };
+      }, hdg);
+      await other.mouse.move(at.x, at.y);
+      await other.waitForFunction(() => document.querySelector('#inspector .insp-gauge')
+        && document.querySelector('#inspector .insp-gauge').textContent === 'Torvane_Autopilot', null, { timeout: WAIT_MS })
+        .catch(() => fail(`at ${width}x${height} the inspector does not name the autopilot under the HDG button`));
+      await other.screenshot({ path: path.join(outDir, `e2e-fit-${width}x${height}.png`) });
+    } finally {
+      await context.close();
+    }
+  }
+
+  step('the inspector names the HDG button\'s element and its token; pinned, it follows a click');
+  await live.setPaused(false);
+  await page.selectOption('#zoom', 'fit');
+  await page.locator('#panel').focus();
+  await page.keyboard.press('i');
+  if ((await page.getAttribute('#inspect', 'aria-pressed')) !== 'true') fail('I did not turn the inspector on');
+  const over = await live.toPage(hdg);
+  await page.mouse.move(over.x - 2, over.y);
+  await page.mouse.move(over.x, over.y);
+  await live.waitFor('the inspector naming Torvane_Autopilot', () => document.querySelector('#inspector .insp-gauge')
+    && document.querySelector('#inspector .insp-gauge').textContent === 'Torvane_Autopilot');
+  const shown = await page.textContent('#inspector');
+  const hold = String(TOKEN.AUTOPILOT_HEADING_HOLD);
+  if (!shown.includes(`element ${records.elements.indexOf(caption) + 1}`) || !shown.includes(hold)
+      || !shown.includes('AUTOPILOT_HEADING_HOLD')) {
+    fail(`the inspector does not show the HDG caption (element ${records.elements.indexOf(caption) + 1}) and token ${hold}: ${shown}`);
+  }
+  if (!shown.includes('click') || !shown.includes('hand')) fail(`the inspector does not show the click area: ${shown}`);
+  if (await page.isHidden('#outline')) fail('no outline drawn over the element');
+  const holdBefore = await live.token(TOKEN.AUTOPILOT_HEADING_HOLD);
+  await page.mouse.down();
+  await page.mouse.up();
+  await live.waitFor('the element pinned', () => document.getElementById('inspector-mode').textContent === 'pinned');
+  const pinned = await page.textContent('#inspector .insp-element.pinned');
+  await live.post('/api/step', { frames: 1 }).catch(() => {});
+  await new Promise((r) => setTimeout(r, 300));
+  if ((await live.token(TOKEN.AUTOPILOT_HEADING_HOLD)) !== holdBefore) fail('a click in inspect mode reached the gauge');
+  await page.keyboard.press('i');
+  await page.mouse.click(over.x, over.y);
+  await live.waitFor('the pinned entry updated after the click', (before) => {
+    const e = document.querySelector('#inspector .insp-element.pinned');
+    return e && e.textContent !== before;
+  }, pinned);
+  if ((await live.token(TOKEN.AUTOPILOT_HEADING_HOLD)) === holdBefore) fail('the click out of inspect mode did not reach the gauge');
+  await page.screenshot({ path: path.join(outDir, 'e2e-inspector.png') });
+  await page.click('#inspector-unpin');
+
+  step('a token edited in the page shows in its plot');
+  const HEADING = TOKEN.AUTOPILOT_SELECTED_HEADING;
+  await page.click(`#tokens tr[data-token="${HEADING}"] .plot-add`);
+  await live.waitFor('the plot shown', () => !document.getElementById('plot-card').hidden
+    && document.querySelector('#plot canvas'));
+  await live.editToken(HEADING, '222');
+  await live.waitFor('222 plotted', (n) => {
+    const last = window.panelPage.plot.last;
+    const s = last && last.series.find((x) => x.series.token === n);
+    return s && s.values.length > 1 && s.values[s.values.length - 1] === 222
+      && window.panelPage.plot.chart.data[1].includes(222);
+  }, HEADING);
+  await page.screenshot({ path: path.join(outDir, 'e2e-plot.png') });
+
+  step('shortcuts: ? help, Space pause, . step, N night, R record, F fit');
+  await page.locator('#panel').focus();
+  await page.keyboard.press('?');
+  await live.waitFor('the help shown', () => !document.getElementById('help-overlay').hidden);
+  await page.keyboard.press('Escape');
+  await live.waitFor('the help closed', () => document.getElementById('help-overlay').hidden);
+  await page.keyboard.press(' ');
+  await live.waitFor('paused by Space', () => window.panelPage.paused);
+  const frame = (await live.get('/api/panel')).frame;
+  await page.keyboard.press('.');
+  await live.waitFor('one frame stepped by .', async (f) => (await (await fetch('/api/panel')).json()).frame === f + 1, frame);
+  await page.keyboard.press('n');
+  await live.waitFor('night by N', () => window.panelPage.night);
+  await page.keyboard.press('n');
+  await live.waitFor('day by N', () => !window.panelPage.night);
+  await page.keyboard.press('r');
+  await live.waitFor('recording by R', () => window.panelPage.recording);
+  await live.waitFor('the restarted panel on the canvas', () => window.panelPage.connected);
+  await page.keyboard.press('r');
+  await live.waitFor('the recording stopped by R', () => !window.panelPage.recording
+    && !document.getElementById('record-result').hidden);
+  await page.selectOption('#zoom', '2');
+  await page.locator('#panel').focus();
+  await page.keyboard.press('f');
+  await live.waitFor('fitted by F', () => document.getElementById('zoom').value === 'fit');
+
+  step('the picture button downloads the host\'s exact PNG');
+  const downloading = page.waitForEvent('download', { timeout: WAIT_MS });
+  await page.click('#picture');
+  const download = await downloading;
+  const file = path.join(live.tmp, download.suggestedFilename());
+  await download.saveAs(file);
+  if (!/\.png$/.test(file)) fail(`the picture downloads as ${download.suggestedFilename()}`);
+  const served = Buffer.from(await page.evaluate(async () => Array.from(new Uint8Array(
+    await (await fetch('/api/snapshot.png', { cache: 'no-store' })).arrayBuffer()))));
+  if (!served.equals(fs.readFileSync(file))) fail('the downloaded picture is not /api/snapshot.png byte for byte');
+
+  step('the picker flies another aircraft with a state file, and an aircraft maker\'s own panel.cfg');
+  const options = await page.$$eval('#aircraft option', (os) => os.map((o) => o.textContent));
+  for (const name of ['Davrel', 'Mirelda', 'Torvane', 'Ulmira', 'Maker']) {
+    if (!options.includes(name)) fail(`the picker does not list ${name}: ${JSON.stringify(options)}`);
+  }
+  await page.selectOption('#aircraft', { label: 'Mirelda' });
+  await page.selectOption('#state', { label: 'parked' });
+  await page.click('#fly');
+  await live.waitFor('Mirelda flown', () => window.panelPage.panel && window.panelPage.panel.panel === 'Mirelda/panel.cfg'
+    && window.panelPage.connected);
+  const said = await page.textContent('#toast');
+  if (!said.includes('Mirelda/panel.cfg') || !said.includes('parked')) fail(`switching says "${said}"`);
+  await live.waitFor('the Mirelda picture', async () => {
+    const info = await (await fetch('/api/panel')).json();
+    return window.panelPage.frame >= info.frame && document.getElementById('panel').width === info.width;
+  });
+  await live.expectSnapshot('after switching to Mirelda');
+  await page.selectOption('#aircraft', { label: 'Maker' });
+  await page.selectOption('#state', { label: 'no state file' });
+  await page.click('#fly');
+  await live.waitFor('the maker\'s panel flown', () => window.panelPage.panel
+    && window.panelPage.panel.panel === 'Maker/panel/panel.cfg' && window.panelPage.connected);
+  const report = await page.textContent('#cfg');
+  for (const part of ['gauge100 in [Window00]', 'a virtual cockpit', 'position', '[Views]', 'mode=1']) {
+    if (!report.includes(part)) fail(`the panel.cfg report lacks "${part}": ${report}`);
+  }
+  await live.waitFor('the maker\'s picture', async () => {
+    const info = await (await fetch('/api/panel')).json();
+    return window.panelPage.frame >= info.frame && document.getElementById('panel').width === info.width;
+  });
+  await live.expectSnapshot('the maker\'s panel');
+  await page.screenshot({ path: path.join(outDir, 'e2e-maker.png') });
+}
+
+// An aircraft maker's folder: panel/panel.cfg with a parameter after the
+// size, a line past a gap, a virtual cockpit and keys the host ignores.
+function makerAircraft(tmp) {
+  const root = path.join(tmp, 'aircraft');
+  fs.mkdirSync(path.join(root, 'Maker', 'panel'), { recursive: true });
+  fs.writeFileSync(path.join(root, 'Maker', 'panel', 'panel.cfg'), [
+    '[Window Titles]', 'Window00=Main Panel', '', '[Window00]', 'size_mm=800,200', 'position=7', 'visible=1',
+    'gauge00=Torvane_Autopilot!Torvane_Autopilot, 10, 10, 770, 169, mode=1',
+    'gauge100=Torvane_Utils!Torvane_Utils, 0, 0', '', '[VCockpit01]', 'size_mm=512,512',
+    'gauge00=Torvane_EICAS!Torvane_EICAS, 0, 0, 512, 512', '', '[Views]', 'VIEW_FORWARD_DIR=0,0,0', ''].join('\r\n'));
+  return root;
+}
+
 // ---- a lever panel: a drag that leaves the canvas ----------------------------------------
 
 async function levers(live) {
@@ -582,8 +779,9 @@ async function main() {
   const browser = await playwright.chromium.launch({ executablePath: CHROMIUM, headless: true });
   let live = null;
   try {
-    live = await Live.open(browser, tmp, path.resolve(panelCfg), start);
+    live = await Live.open(browser, tmp, path.resolve(panelCfg), start, ['--panels', makerAircraft(tmp)]);
     await torvane(live);
+    await workbench(live, browser);
     step('Ctrl-C stops the server cleanly');
     await live.stop();
     live = await Live.open(browser, tmp, path.resolve(leverCfg),

@@ -63,8 +63,9 @@
   }
 
   let toastTimer = 0;
-  function toast(message) {
+  function toast(message, ok = false) {
     const el = $('toast');
+    el.classList.toggle('ok', ok);
     el.textContent = message;
     el.hidden = false;
     clearTimeout(toastTimer);
@@ -147,6 +148,9 @@
 
   // Call from the console (or a test) to fetch the whole picture again.
   state.resync = connect;
+  // For the page's other scripts (inspector, plot, picker, keys).
+  state.api = api;
+  state.toast = (message, ok) => toast(message, ok);
   // A page going away (reload, another address) closes its stream at once
   // rather than leaving the server to find out.
   window.addEventListener('pagehide', closeStream);
@@ -181,6 +185,12 @@
       state.frame = data.frame;
       $('frame').textContent = `frame ${data.frame}`;
     }
+    // Another aircraft is flown: read its panel and picture afresh.
+    if (state.panel && typeof data.generation === 'number' && data.generation !== state.panel.generation) {
+      connect();
+      return;
+    }
+    document.dispatchEvent(new CustomEvent('panel:frame', { detail: data }));
   }
 
   function applyPanel(info) {
@@ -196,21 +206,36 @@
     setPaused(!!info.paused);
     setRecording(!!info.recording);
     buildTokens(info.tokens || []);
+    document.dispatchEvent(new CustomEvent('panel:info', { detail: info }));
   }
 
   // ---- view ------------------------------------------------------------------
 
+  // Fit: the largest size, up to 100 %, at which the whole picture shows in
+  // the stage, on whole device pixels; the choice names the zoom it gives.
+  function fitScale() {
+    const scroll = $('stage-scroll');
+    const style = getComputedStyle(scroll);
+    const w = scroll.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const h = scroll.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    return Math.max(0.05, Math.min(1, w / canvas.width, h / canvas.height));
+  }
+
   function applyZoom() {
     const mode = $('zoom').value;
     const w = canvas.width;
-    canvas.classList.toggle('fit', mode === 'fit');
+    const fit = $('zoom').querySelector('option[value="fit"]');
     if (mode === 'fit') {
-      canvas.style.width = '';
+      const ratio = window.devicePixelRatio || 1;
+      const devicePx = Math.max(1, Math.floor(w * fitScale() * ratio));
+      canvas.style.width = `${devicePx / ratio}px`;
+      fit.textContent = `Fit (${Math.round((100 * devicePx) / (w * ratio))} %)`;
     } else if (mode === 'device') {
       canvas.style.width = `${w / (window.devicePixelRatio || 1)}px`;
     } else {
       canvas.style.width = `${w * Number(mode)}px`;
     }
+    if (mode !== 'fit') fit.textContent = 'Fit';
     // Enlarged pictures keep their pixels square instead of blurring.
     const devicePixels = canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1);
     canvas.classList.toggle('magnified', devicePixels > w + 0.5);
@@ -475,6 +500,8 @@
   // CSS pixels, so the ratio of the canvas' pixel width to its box width covers
   // zoom, fitting and devicePixelRatio alike. Points outside the canvas are
   // kept (a drag goes on outside its area; the server clamps).
+  state.panelPoint = (e) => panelPoint(e);
+  state.applyZoom = () => applyZoom();
   function panelPoint(e) {
     const r = canvas.getBoundingClientRect();
     return {
