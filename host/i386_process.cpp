@@ -28,6 +28,10 @@ constexpr Addr kStubSize = 16;
 constexpr Addr kStubArea = 0x00010000;
 constexpr Addr kDataBase = 0x00320000;   // the return pad, the panel table, scratch
 constexpr Addr kDataSize = 0x00010000;
+constexpr Addr kThreadBase = 0x00340000;  // the thread's TEB page, the PEB page, the descriptor table
+constexpr Addr kTeb = kThreadBase;
+constexpr Addr kPeb = kThreadBase + 0x1000;
+constexpr Addr kGdt = kThreadBase + 0x2000;
 constexpr Addr kHeapBase = 0x01000000;
 constexpr Addr kHeapChunk = 0x01000000;  // the heap grows by 16 MiB ...
 constexpr Addr kHeapEnd = 0x10000000;    // ... up to 240 MiB
@@ -41,6 +45,9 @@ constexpr Addr kDoubleSlot = kDataBase + 0x20;   // the double a call or a syste
 constexpr Addr kErrnoSlot = kDataBase + 0x28;
 constexpr Addr kPanelsTable = kDataBase + 0x40;  // records32::PANELS
 constexpr Addr kIobArea = kDataBase + 0x100;     // the C runtime's three standard streams
+constexpr Addr kMbCurMax = kDataBase + 0x200;    // int: bytes of the longest character (1)
+constexpr Addr kLconv = kDataBase + 0x240;       // the C locale's struct lconv
+constexpr Addr kTexts = kDataBase + 0x300;       // ".", "", "C", "unknown error"
 
 constexpr std::uint32_t kMaxFile = 64u << 20;
 
@@ -288,6 +295,22 @@ std::uint64_t k_get_module_handle(Impl& p, const Args& a) {
     return image->base;
 }
 
+// A wide name, as far as a library's name goes: ASCII.
+std::uint64_t k_get_module_handle_w(Impl& p, const Args& a) {
+    if (a.u(0) == 0) return 0;
+    std::string name;
+    for (Addr at = a.u(0);; at += 2) {
+        const std::uint8_t* w = p.host(at, 2);
+        if (w == nullptr) throw HostError("GetModuleHandleW's name reaches unmapped memory at " + hex(at));
+        if (w[0] == 0 && w[1] == 0) break;
+        if (w[1] != 0 || name.size() == 4096) return 0;
+        name.push_back(static_cast<char>(w[0]));
+    }
+    Image* image = p.self.find(name);
+    if (image == nullptr) p.last_error = 126;
+    return image != nullptr ? image->base : 0;
+}
+
 std::uint64_t k_load_library(Impl& p, const Args& a) {
     const std::string name = a.str(0, "LoadLibraryA's name");
     if (Image* loaded = p.self.find(name)) {
@@ -470,6 +493,26 @@ std::uint64_t c_strncmp(Impl& p, const Args& a) {
 std::uint64_t c_errno(Impl&, const Args&) { return kErrnoSlot; }
 std::uint64_t c_iob(Impl&, const Args&) { return kIobArea; }
 std::uint64_t c_nothing(Impl&, const Args&) { return 0; }
+std::uint64_t c_localeconv(Impl&, const Args&) { return kLconv; }
+std::uint64_t c_setlocale(Impl&, const Args&) { return kTexts + 2; }  // "C"
+std::uint64_t c_strerror(Impl&, const Args&) { return kTexts + 4; }
+std::uint64_t c_atoi(Impl&, const Args& a) {
+    return static_cast<std::uint32_t>(std::atoi(a.str(0, "atoi's text").c_str()));
+}
+std::uint64_t c_strchr(Impl& p, const Args& a) {
+    const char c = static_cast<char>(a.u(1));
+    for (Addr at = a.u(0);; ++at) {
+        const std::uint8_t* b = span_of(p, at, 1, "strchr");
+        if (static_cast<char>(*b) == c) return at;
+        if (*b == 0) return 0;
+    }
+}
+std::uint64_t c_wcslen(Impl& p, const Args& a) {
+    for (Addr n = 0;; ++n) {
+        const std::uint8_t* w = span_of(p, a.u(0) + 2 * n, 2, "wcslen");
+        if (w[0] == 0 && w[1] == 0) return n;
+    }
+}
 
 // The C runtime of a module registers its exit functions in a table of its
 // own that this grows (a DLL's atexit); it runs them itself when detached.
@@ -528,6 +571,7 @@ constexpr SystemFunction kSystem[] = {
     {"kernel32", "GetSystemTimeAsFileTime", 1, Returns::Int, k_system_time},
     {"kernel32", "QueryPerformanceCounter", 1, Returns::Int, k_performance_counter},
     {"kernel32", "GetModuleHandleA", 1, Returns::Int, k_get_module_handle},
+    {"kernel32", "GetModuleHandleW", 1, Returns::Int, k_get_module_handle_w},
     {"kernel32", "LoadLibraryA", 1, Returns::Int, k_load_library},
     {"kernel32", "GetProcAddress", 2, Returns::Int, k_get_proc_address},
     {"kernel32", "FreeLibrary", 1, Returns::Int, k_free_library},
@@ -563,6 +607,12 @@ constexpr SystemFunction kSystem[] = {
     {"msvcrt", "strncmp", -1, Returns::Int, c_strncmp},
     {"msvcrt", "_errno", -1, Returns::Int, c_errno},
     {"msvcrt", "__iob_func", -1, Returns::Int, c_iob},
+    {"msvcrt", "localeconv", -1, Returns::Int, c_localeconv},
+    {"msvcrt", "setlocale", -1, Returns::Int, c_setlocale},
+    {"msvcrt", "strerror", -1, Returns::Int, c_strerror},
+    {"msvcrt", "atoi", -1, Returns::Int, c_atoi},
+    {"msvcrt", "strchr", -1, Returns::Int, c_strchr},
+    {"msvcrt", "wcslen", -1, Returns::Int, c_wcslen},
     {"msvcrt", "_lock", -1, Returns::Int, c_nothing},
     {"msvcrt", "_unlock", -1, Returns::Int, c_nothing},
     {"msvcrt", "__dllonexit", -1, Returns::Int, c_dllonexit},
@@ -715,6 +765,9 @@ void Process::Impl::on_stub(std::size_t index) {
 
 Addr Process::Impl::stub_for(const std::string& library, const std::string& name) {
     const std::string key = stem_of(library) + "!" + name;
+    // The C runtime's data, imported as the address of the data itself.
+    if (key == "msvcrt!_iob") return kIobArea;
+    if (key == "msvcrt!__mb_cur_max") return kMbCurMax;
     const auto known = stub_by_name.find(key);
     if (known != stub_by_name.end()) return known->second;
     if ((stubs.size() + 1) * kStubSize > kStubArea) throw HostError("the modules import too many system functions");
@@ -755,11 +808,55 @@ Process::Process() : impl_(std::make_unique<Impl>(*this)) {
     std::uint8_t fstp[6] = {0xDD, 0x1D};
     std::memcpy(fstp + 2, &kDoubleSlot, 4);
     std::memcpy(p.host(kDoublePad, 6), fstp, 6);
+    // FS holds the thread's information block, as on Windows: the C runtime
+    // reads its own address there (fs:[0x18]), the exception chain's end and
+    // the stack's bounds.
+    p.map(kThreadBase, 0x3000);
+    p.put32(kTeb + 0x00, 0xFFFFFFFFu);
+    p.put32(kTeb + 0x04, kStackBase + kStackSize);
+    p.put32(kTeb + 0x08, kStackBase);
+    p.put32(kTeb + 0x18, kTeb);
+    p.put32(kTeb + 0x20, 0x100);
+    p.put32(kTeb + 0x24, 0x104);
+    p.put32(kTeb + 0x30, kPeb);
+    {
+        // A flat code and data segment (selectors 0x08, 0x10) and the
+        // thread's block (0x18); loading FS alone would leave the stack
+        // segment without its 32-bit descriptor.
+        const auto descriptor = [](std::uint32_t base, std::uint32_t limit, std::uint8_t access, std::uint8_t flags) {
+            return (limit & 0xFFFF) | std::uint64_t(base & 0xFFFFFF) << 16 | std::uint64_t(access) << 40 |
+                   std::uint64_t((limit >> 16) & 0xF) << 48 | std::uint64_t(flags) << 52 |
+                   std::uint64_t(base >> 24) << 56;
+        };
+        const std::uint64_t table[4] = {0, descriptor(0, 0xFFFFF, 0x9A, 0xC), descriptor(0, 0xFFFFF, 0x92, 0xC),
+                                        descriptor(kTeb, 0xFFF, 0x92, 0x4)};
+        std::memcpy(p.host(kGdt, sizeof table), table, sizeof table);
+        uc_x86_mmr gdtr{};
+        gdtr.base = kGdt;
+        gdtr.limit = sizeof table - 1;
+        p.check(uc_reg_write(p.uc, UC_X86_REG_GDTR, &gdtr), "setting the descriptor table");
+        const std::pair<int, std::uint32_t> selectors[] = {{UC_X86_REG_CS, 0x08}, {UC_X86_REG_SS, 0x10},
+                                                           {UC_X86_REG_DS, 0x10}, {UC_X86_REG_ES, 0x10},
+                                                           {UC_X86_REG_GS, 0x10}, {UC_X86_REG_FS, 0x18}};
+        for (const auto& [reg, selector] : selectors) {
+            p.check(uc_reg_write(p.uc, reg, &selector), "setting the segments");
+        }
+    }
+    p.put32(kMbCurMax, 1);
+    std::memcpy(p.host(kTexts, 18), ".\0C\0unknown error", 18);
+    // struct lconv: decimal_point ".", the other texts empty, the numbers CHAR_MAX.
+    for (Addr k = 0; k < 10; ++k) p.put32(kLconv + 4 * k, k == 0 ? kTexts : kTexts + 1);
+    std::memset(p.host(kLconv + 40, 8), 127, 8);
     // SSE on, the x87 unit used: the modules do their arithmetic in SSE2.
     std::uint32_t cr0 = p.reg(UC_X86_REG_CR0);
     cr0 = (cr0 & ~0x4u) | 0x2u;
     p.set_reg(UC_X86_REG_CR0, cr0);
     p.set_reg(UC_X86_REG_CR4, p.reg(UC_X86_REG_CR4) | 0x600u);
+    // The x87 and SSE control words a Windows thread starts with: every
+    // exception masked, x87 arithmetic rounded to double precision.
+    const std::uint16_t fpcw = 0x27F;
+    p.check(uc_reg_write(p.uc, UC_X86_REG_FPCW, &fpcw), "setting the FPU");
+    p.set_reg(UC_X86_REG_MXCSR, 0x1F80);
     uc_hook hook;
     p.check(uc_hook_add(p.uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(on_interrupt), &p, 1, 0), "hooking");
     p.check(uc_hook_add(p.uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(on_bad_memory), &p, 1, 0), "hooking");
