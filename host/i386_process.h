@@ -118,7 +118,7 @@ private:
                       const std::string& module, const char* doing);
 
     std::unique_ptr<Impl> impl_;
-    std::uint64_t block_budget_ = 400'000'000;
+    std::uint64_t block_budget_ = 50'000'000;
     std::string running_module_;
     friend struct Impl;
 };
