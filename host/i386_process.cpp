@@ -154,13 +154,22 @@ struct Process::Impl {
             check(err, "mapping memory");
         }
         regions[start] = Region{size, memory};
+        forget_code(start, size);
         return memory;
+    }
+
+    // The emulator keeps its translations of code by address: a module
+    // loaded where another was unloaded must not run the other's code.
+    void forget_code(Addr start, Addr size) {
+        uc_ctl_remove_cache(uc, start, std::uint64_t(start) + size);
+        uc_ctl_flush_tlb(uc);
     }
 
     void unmap(Addr start) {
         const auto found = regions.find(start);
         if (found == regions.end()) return;
         uc_mem_unmap(uc, start, found->second.size);
+        forget_code(start, found->second.size);
         std::free(found->second.memory);
         regions.erase(found);
     }
