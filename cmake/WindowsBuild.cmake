@@ -82,8 +82,9 @@ if(GAUGES_WINDOWS_HOST)
   add_subdirectory(host)
 endif()
 add_subdirectory(gauges)
-if(GAUGES_WINDOWS_HOST)
+if(GAUGES_WINDOWS_HOST OR CMAKE_SIZEOF_VOID_P EQUAL 4)
   # Only the test-only modules: tests/CMakeLists.txt stops there on Windows.
+  # The 32-bit ones run in the native host's emulated process.
   add_subdirectory(tests)
 endif()
 enable_testing()

@@ -14,7 +14,11 @@ HMODULE resolved_from = nullptr;
 template <class Fn>
 Fn resolve(const char* name) {
     if (binding.library == nullptr) return nullptr;
-    return reinterpret_cast<Fn>(GetProcAddress(binding.library, name));
+    // FARPROC's type says nothing of the export's own (on 64-bit Windows it
+    // even returns a 64-bit integer); the library defines each export with
+    // the panel convention. Through void(*)(), the one function type that
+    // stands for any, the cast says so.
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(binding.library, name)));
 }
 
 // Always all three, always in this order.

@@ -158,9 +158,8 @@ Gauge& Host::load(const std::string& name) {
 }
 
 void Host::send_service(Gauge& gauge, SINT32 service_id) {
-    GAUGEHDR& header = gauge.module().gauge();
     Call call(*this, gauge);
-    header.gauge_callback(&header, service_id, 0);
+    gauge.module().call_gauge(service_id, 0);
 }
 
 void Host::service(Gauge& gauge, SINT32 service_id) {
@@ -213,7 +212,7 @@ void Host::evaluate(Gauge& gauge, std::size_t index) {
             var.var_value = sim_.get(var.id);
         }
         // An axis without a callback shows its own source value.
-        state.values[a] = kind.call(e, axis.callback).value_or(field<MODULE_VAR>(e, axis.source).var_value);
+        state.values[a] = gauge.module().call_update(e, kind, a).value_or(field<MODULE_VAR>(e, axis.source).var_value);
     }
     if (kind.text) {
         state.text.back() = '\0';
@@ -258,8 +257,7 @@ void Host::deliver(Gauge& gauge, std::size_t area, PIXPOINT at, FLAGS32 flags) {
     const MOUSERECT& r = gauge.mouse()[area];
     if (r.mouse_function == nullptr) return;
     Call call(*this, gauge);
-    PIXPOINT relative = relative_to(at, r.relative_box);
-    r.mouse_function(&relative, flags);
+    gauge.module().call_mouse(r, relative_to(at, r.relative_box), flags);
 }
 
 std::optional<std::size_t> Host::mouse(Gauge& gauge, MouseKind kind, PIXPOINT at, std::span<const PIXPOINT> then) {

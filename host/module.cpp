@@ -3,6 +3,13 @@
 #include <unordered_set>
 
 #include "host/element_kinds.h"
+#if defined(GAUGES_WITH_I386)
+#include "host/i386_module.h"
+#else
+namespace host::i386 {
+class GaugeRecords {};
+}  // namespace host::i386
+#endif
 
 namespace host {
 
@@ -33,24 +40,40 @@ Module::Module(const std::filesystem::path& dir, const std::string& name, PANELS
     if (!std::filesystem::is_regular_file(path_, ec)) {
         throw HostError("no gauge module " + excerpt(name) + ".gau in " + dir.string());
     }
-#if defined(_WIN32)
-    // A full path in Windows' own spelling, as the loader documents it.
-    handle_ = LoadLibraryA(std::filesystem::absolute(path_).make_preferred().string().c_str());
-#else
-    handle_ = LoadLibraryA(path_.string().c_str());
+    IMPORT_TABLE* imports = nullptr;
+    bool has_imports = false;
+#if defined(GAUGES_WITH_I386)
+    if (i386::looks_like_pe(path_)) {
+        // A Windows module on a host that is not Windows: the 32-bit ones run
+        // in the emulated process, exactly as built.
+        emulated_ = std::make_unique<i386::GaugeRecords>(path_, name_, panels);
+        linkage_ = emulated_->linkage();
+        has_imports = emulated_->has_import_table();
+    }
 #endif
-    if (handle_ == nullptr) {
+    if (!emulated_) {
 #if defined(_WIN32)
-        throw HostError(path_.string() + " is not a gauge module: it cannot be loaded as a library");
+        // A full path in Windows' own spelling, as the loader documents it.
+        handle_ = LoadLibraryA(std::filesystem::absolute(path_).make_preferred().string().c_str());
 #else
-        throw HostError(path_.string() + " is not a gauge module: " + libsvc_last_error());
+        handle_ = LoadLibraryA(path_.string().c_str());
 #endif
+        if (handle_ == nullptr) {
+#if defined(_WIN32)
+            throw HostError(path_.string() + " is not a gauge module: it cannot be loaded as a library");
+#else
+            throw HostError(path_.string() + " is not a gauge module: " + libsvc_last_error());
+#endif
+        }
     }
     try {
-        linkage_ = export_of<MODULE_LINKAGE>(handle_, "Linkage");
-        auto* imports = export_of<IMPORT_TABLE>(handle_, "ImportTable");
+        if (!emulated_) {
+            linkage_ = export_of<MODULE_LINKAGE>(handle_, "Linkage");
+            imports = export_of<IMPORT_TABLE>(handle_, "ImportTable");
+            has_imports = imports != nullptr;
+        }
         if (linkage_ == nullptr) throw HostError(path_.string() + " is not a gauge module: it exports no Linkage");
-        if (imports == nullptr) throw HostError(path_.string() + " is not a gauge module: it exports no ImportTable");
+        if (!has_imports) throw HostError(path_.string() + " is not a gauge module: it exports no ImportTable");
         if (linkage_->module_id != MODULE_LINKAGE_ID) {
             throw HostError(path_.string() + " is not a gauge module: its Linkage has module id " +
                             std::to_string(linkage_->module_id));
@@ -64,7 +87,8 @@ Module::Module(const std::filesystem::path& dir, const std::string& name, PANELS
         if (gauge_->gauge_callback == nullptr) throw HostError(path_.string() + ": the gauge has no callback");
 
         // The panel functions, before any call into the module.
-        if (panels != nullptr && imports->panels.id == IMPORT_PANELS_ID) imports->panels.ptr = panels;
+        // (The emulated module's loader wrote its own.)
+        if (panels != nullptr && imports != nullptr && imports->panels.id == IMPORT_PANELS_ID) imports->panels.ptr = panels;
 
         std::unordered_set<ELEMENT_HEADER*> seen;
         for (ELEMENT_HEADER* e = gauge_->elements_list; e != nullptr; e = e->next_element) {
@@ -86,13 +110,34 @@ Module::Module(const std::filesystem::path& dir, const std::string& name, PANELS
             mouse_ = {rects, n + 1};
         }
     } catch (...) {
-        FreeLibrary(handle_);
+        if (handle_ != nullptr) FreeLibrary(handle_);
         throw;
     }
 }
 
 Module::~Module() {
     if (handle_ != nullptr) FreeLibrary(handle_);
+}
+
+void Module::call_gauge(SINT32 service_id, UINT32 extra) {
+#if defined(GAUGES_WITH_I386)
+    if (emulated_) return emulated_->call_gauge(service_id, extra);
+#endif
+    gauge_->gauge_callback(gauge_, service_id, extra);
+}
+
+std::optional<double> Module::call_update(ELEMENT_HEADER& element, const ElementKind& kind, std::size_t axis) {
+#if defined(GAUGES_WITH_I386)
+    if (emulated_) return emulated_->call_update(element, kind, axis);
+#endif
+    return kind.call(element, kind.axes[axis].callback);
+}
+
+void Module::call_mouse(const MOUSERECT& rect, PIXPOINT relative, FLAGS32 flags) {
+#if defined(GAUGES_WITH_I386)
+    if (emulated_) return emulated_->call_mouse(rect, relative, flags);
+#endif
+    rect.mouse_function(&relative, flags);
 }
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +15,11 @@
 #include "platform/libsvc.h"
 
 namespace host {
+
+struct ElementKind;
+namespace i386 {
+class GaugeRecords;
+}
 
 // Letters, digits and underscores only: a gauge name becomes a file name.
 bool valid_gauge_name(std::string_view name);
@@ -46,6 +53,18 @@ public:
     // The mouse rectangle list up to and including its end entry.
     std::span<MOUSERECT> mouse() const { return mouse_; }
 
+    // A 32-bit Windows module run in the emulated process: the records above
+    // are the host's mirrors of its own. Null for a module of this platform.
+    i386::GaugeRecords* emulated() const { return emulated_.get(); }
+
+    // The calls into the module's code, made the way its kind of module
+    // takes them.
+    void call_gauge(SINT32 service_id, UINT32 extra);
+    // An element's update callback for one axis of its kind; empty when the
+    // element declares none.
+    std::optional<double> call_update(ELEMENT_HEADER& element, const ElementKind& kind, std::size_t axis);
+    void call_mouse(const MOUSERECT& rect, PIXPOINT relative, FLAGS32 flags);
+
 private:
     std::string name_;
     std::filesystem::path path_;
@@ -54,6 +73,7 @@ private:
     GAUGEHDR* gauge_ = nullptr;
     std::vector<ChainElement> chain_;
     std::span<MOUSERECT> mouse_;
+    std::unique_ptr<i386::GaugeRecords> emulated_;
 };
 
 }  // namespace host

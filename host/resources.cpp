@@ -1,6 +1,9 @@
 #include "host/resources.h"
 
 #include "platform/elf_file.h"
+#if defined(GAUGES_WITH_I386)
+#include "host/i386_module.h"
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -145,6 +148,9 @@ std::vector<Bitmap> read_bitmaps(const Module& module) {
 #else
 
 std::vector<Bitmap> read_bitmaps(const Module& module) {
+#if defined(GAUGES_WITH_I386)
+    if (module.emulated() != nullptr) return module.emulated()->bitmaps();
+#endif
     const std::vector<std::uint8_t> blob = read_elf_section(module.path(), ".gauge_bitmaps");
     std::vector<Bitmap> bitmaps;
     if (blob.empty()) return bitmaps;

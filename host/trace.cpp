@@ -8,6 +8,9 @@
 
 #include "host/element_kinds.h"
 #include "platform/libsvc.h"
+#if defined(GAUGES_WITH_I386)
+#include "host/i386_process.h"
+#endif
 
 namespace host {
 
@@ -121,6 +124,19 @@ SoundState probe_sound() {
 #else
     state.refs = libsvc_refs("GaugeSound");
     state.terminate_calls = libsvc_call_count("GaugeSound", "TerminateSounds");
+#endif
+#if defined(GAUGES_WITH_I386)
+    // The 32-bit library in the emulated process keeps its count in that
+    // process's environment, as it does on Windows.
+    if (i386::Process* process = i386::Process::existing()) {
+        if (i386::Image* library = process->find("GaugeSound")) {
+            state.loaded = true;
+            state.refs = *state.refs + library->refs;
+        }
+        if (const auto text = process->environment("GAUGESOUND_CALLS_TerminateSounds")) {
+            state.terminate_calls += static_cast<unsigned>(std::strtoul(text->c_str(), nullptr, 10));
+        }
+    }
 #endif
     return state;
 }

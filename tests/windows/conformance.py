@@ -4,6 +4,17 @@
     conformance.py --native HOST --windows HOST.EXE --wine WINE64 --prefix DIR
                    [--native-gauges DIR --windows-gauges DIR] [--work DIR]
                    (run SCENARIO | fail SCENARIO | describe NAME | program NAME)
+    conformance.py --native HOST --windows HOST --emulated --windows-gauges-default DIR
+                   [--native-gauges DIR --windows-gauges DIR] [--work DIR] [--expect TEXT]
+                   (run SCENARIO | fail SCENARIO | describe NAME | fault SCENARIO)
+
+--emulated: the "Windows" side is the native panelhost itself loading the
+32-bit modules (--windows-gauges, else --windows-gauges-default) into its
+emulated 32-bit process; no Wine. It tells the sound library's reference
+count, so nothing of a line is left out.
+fault (emulated only): the scenario runs into a fault of a module; the
+Windows side exits non-zero with one line on standard error that holds
+--expect. The native side is not run (the faulty module is 32-bit only).
 
 run: both exit 0 and print the same trace, line for line. The one field left
 out is a sound probe's "refs" where the Windows line says "unknown": Windows
@@ -95,20 +106,32 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--native", required=True)
     ap.add_argument("--windows", required=True)
-    ap.add_argument("--wine", required=True)
-    ap.add_argument("--prefix", required=True)
+    ap.add_argument("--wine")
+    ap.add_argument("--prefix")
+    ap.add_argument("--emulated", action="store_true")
+    ap.add_argument("--windows-gauges-default")
+    ap.add_argument("--expect")
     ap.add_argument("--native-gauges")
     ap.add_argument("--windows-gauges")
     ap.add_argument("--work", default=".")
-    ap.add_argument("mode", choices=["run", "fail", "describe", "program"])
+    ap.add_argument("mode", choices=["run", "fail", "describe", "program", "fault"])
     ap.add_argument("subject")
     a = ap.parse_args()
+    if not a.emulated and (not a.wine or not a.prefix):
+        ap.error("--wine and --prefix are needed unless --emulated")
+    if a.mode == "fault" and (not a.emulated or not a.expect):
+        ap.error("fault needs --emulated and --expect")
 
     native = [a.native]
-    windows = [a.wine, a.windows]
-    if a.native_gauges:
-        native += ["--gauges", a.native_gauges]
-        windows += ["--gauges", windows_path(a.windows_gauges)]
+    if a.emulated:
+        windows = [a.windows, "--gauges", a.windows_gauges or a.windows_gauges_default]
+        if a.native_gauges:
+            native += ["--gauges", a.native_gauges]
+    else:
+        windows = [a.wine, a.windows]
+        if a.native_gauges:
+            native += ["--gauges", a.native_gauges]
+            windows += ["--gauges", windows_path(a.windows_gauges)]
     if a.mode == "program":
         pass
     elif a.mode == "describe":
@@ -119,11 +142,33 @@ def main():
         # hosts check a snapshot's file before anything runs.
         scenario = a.subject if a.mode == "fail" else without_snapshots(a.subject, a.work)
         native += ["run", scenario]
-        windows += ["run", windows_path(scenario)]
+        # Under --emulated the paths stay this machine's: the same program reads them.
+        windows += ["run", os.path.abspath(scenario) if a.emulated else windows_path(scenario)]
+
+    if a.mode == "fault":
+        rc, out, err = run(windows)
+        faults = []
+        if rc == 0:
+            faults.append("the run succeeded")
+        elif rc < 0 or rc >= 128:
+            faults.append(f"the host crashed (exit {rc})")
+        if err.count("\n") != 1 or not err.startswith("panelhost: "):
+            faults.append("not one line on standard error")
+        if a.expect not in err:
+            faults.append(f"standard error does not say: {a.expect}")
+        if faults:
+            sys.stdout.write("\n".join(faults) + "\n")
+            show("emulated", rc, out, err)
+            return 1
+        print(f"fault {os.path.basename(a.subject)}: {err.strip()}")
+        return 0
 
     n = run(native)
-    w = run(windows, wine_env(a.prefix))
-    if wine_did_not_start(*w):
+    if a.emulated:
+        w = run(windows)
+    else:
+        w = run(windows, wine_env(a.prefix))
+    if not a.emulated and wine_did_not_start(*w):
         # Seen about once in 500 starts, with the server kept running; the
         # program itself never ends this way.
         print(f"Wine ended the Windows program at its start (exit 1, {w[2].strip() or 'nothing printed'}); "
