@@ -362,7 +362,20 @@ async function torvane(live) {
   };
 
   step('reloaded 20 times in a row (more than the streams the server keeps), the page comes back live');
-  for (let i = 0; i < 20; i++) await page.reload({ waitUntil: i % 2 ? 'commit' : 'load' });
+  // A reload issued just as the previous one commits can find Chromium between
+  // documents ("Not attached to an active page"): the browser's race, not the
+  // server's, so that one reload is issued again.
+  const reload = async (options) => {
+    for (let attempt = 0; ; attempt++) {
+      try {
+        return await page.reload(options);
+      } catch (e) {
+        if (attempt >= 5 || !/Not attached to an active page/.test(e.message)) throw e;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    }
+  };
+  for (let i = 0; i < 20; i++) await reload({ waitUntil: i % 2 ? 'commit' : 'load' });
   await live.waitFor('the page live again with a picture after the reloads',
     () => window.panelPage && window.panelPage.connected && window.panelPage.frame >= 0);
 

@@ -16,7 +16,7 @@
     pinned: null,       // { gauge, instance, element }
     last: null,         // the last answer shown
     busy: false, point: null, timer: 0, asked: 0,
-    refreshing: false,
+    refreshing: false, again: false,
   };
   page.inspector = inspector;
 
@@ -149,16 +149,25 @@
     }, (e) => { inspector.busy = false; page.toast(e.message); });
   }
 
+  // One question at a time; a frame arriving meanwhile asks once more when
+  // the answer is in, since that answer may predate the frame (dropping it
+  // would leave the entry stale on a panel that then rests).
   async function refreshPinned() {
-    const p = inspector.pinned;
-    if (!p || inspector.refreshing) return;
+    if (inspector.refreshing) { inspector.again = true; return; }
     inspector.refreshing = true;
     try {
-      const entry = await page.api('GET', `/api/element?gauge=${encodeURIComponent(p.gauge)}&instance=${p.instance}&element=${p.element}`);
-      if (inspector.pinned === p) show(null, entry);
-    } catch (e) {
-      // The gauge went (another aircraft): nothing left to follow.
-      if (inspector.pinned === p) { inspector.pinned = null; show(null); }
+      do {
+        inspector.again = false;
+        const p = inspector.pinned;
+        if (!p) break;
+        try {
+          const entry = await page.api('GET', `/api/element?gauge=${encodeURIComponent(p.gauge)}&instance=${p.instance}&element=${p.element}`);
+          if (inspector.pinned === p) show(null, entry);
+        } catch (e) {
+          // The gauge went (another aircraft): nothing left to follow.
+          if (inspector.pinned === p) { inspector.pinned = null; show(null); }
+        }
+      } while (inspector.again);
     } finally {
       inspector.refreshing = false;
     }
