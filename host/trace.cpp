@@ -59,9 +59,52 @@ char* LineBuffer::room(std::size_t bytes) {
 
 void LineBuffer::append(std::string_view text) { commit(put(room(text.size()), text)); }
 
-void write_frame_record(LineBuffer& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
+FrameRecordCache::Entry& FrameRecordCache::entry(const Gauge* gauge) {
+    // A run that loads and kills gauges again and again leaves entries of
+    // gauges gone; they are only ever compared, never followed.
+    constexpr std::size_t kMostEntries = 4096;
+    if (entries_.size() >= kMostEntries && entries_.find(gauge) == entries_.end()) entries_.clear();
+    return entries_[gauge];
+}
+
+namespace {
+
+bool same_values(const std::array<double, kMaxAxes>& a, const std::array<double, kMaxAxes>& b) {
+    // Bit for bit: 0 and -0 are written differently.
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+// An element's part of a frame record, from "{" to "}".
+char* write_element(char* p, std::size_t i, const ElementKind& kind, const ElementState& s, std::string_view text) {
+    static constexpr std::string_view kFlags[2][2] = {
+        {",\"hidden\":false,\"bright\":false", ",\"hidden\":false,\"bright\":true"},
+        {",\"hidden\":true,\"bright\":false", ",\"hidden\":true,\"bright\":true"},
+    };
+    p = put(p, "{\"i\":");
+    p = write_unsigned(p, i + 1);
+    p = put(p, kFlags[s.hidden()][s.bright()]);
+    if (kind.text) {
+        p = put(p, ",\"text\":");
+        p = write_cp1252_string(p, text);
+    }
+    for (std::size_t a = 0; a < kind.axes.size(); ++a) {
+        // The axes' names are short plain words: nothing to escape.
+        p = put(p, ",\"");
+        p = put(p, kind.axes[a].name);
+        p = put(p, "\":");
+        p = write_number(p, s.values[a]);
+    }
+    *p++ = '}';
+    return p;
+}
+
+}  // namespace
+
+void write_frame_record(LineBuffer& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups,
+                        FrameRecordCache* cache) {
+    FrameRecordCache::Entry* kept = cache != nullptr ? &cache->entry(&gauge) : nullptr;
     const std::string& name = gauge.name();
-    char* p = out.room(64 + string_bound(name.size()) + lookups.size() * (kMaxNumberChars + 1));
+    char* p = out.room(64 + string_bound(name.size()));
     p = put(p, "{\"frame\":");
     p = write_integer(p, frame);
     p = put(p, ",\"gauge\":");
@@ -69,48 +112,60 @@ void write_frame_record(LineBuffer& out, long frame, const Gauge& gauge, const s
     p = put(p, ",\"instance\":");
     p = write_integer(p, gauge.instance());
     p = put(p, ",\"lookups\":[");
-    for (std::size_t k = 0; k < lookups.size(); ++k) {
-        if (k != 0) *p++ = ',';
-        p = write_unsigned(p, lookups[k]);
-    }
     out.commit(p);
+    if (kept != nullptr && kept->lookups == lookups) {
+        out.append(kept->lookup_bytes);
+    } else {
+        p = out.room(lookups.size() * (kMaxNumberChars + 1));
+        char* const start = p;
+        for (std::size_t k = 0; k < lookups.size(); ++k) {
+            if (k != 0) *p++ = ',';
+            p = write_unsigned(p, lookups[k]);
+        }
+        out.commit(p);
+        if (kept != nullptr) {
+            kept->lookups = lookups;
+            kept->lookup_bytes.assign(start, p);
+        }
+    }
     out.append("],\"elements\":[");
 
-    static constexpr std::string_view kFlags[2][2] = {
-        {",\"hidden\":false,\"bright\":false", ",\"hidden\":false,\"bright\":true"},
-        {",\"hidden\":true,\"bright\":false", ",\"hidden\":true,\"bright\":true"},
-    };
     // The words around one element, beside its text and numbers.
     constexpr std::size_t kElementWords = 128;
     const auto& chain = gauge.module().chain();
+    if (kept != nullptr && kept->elements.size() != chain.size()) kept->elements.resize(chain.size());
     for (std::size_t i = 0; i < chain.size(); ++i) {
-        const ElementKind& kind = element_kind(*chain[i].header);
+        FrameRecordCache::Element* e = kept != nullptr ? &kept->elements[i] : nullptr;
+        // The same type is the same kind: not looked up again.
+        const bool same_kind = e != nullptr && e->kind != nullptr && e->type == chain[i].header->element_type;
+        const ElementKind& kind = same_kind ? *e->kind : element_kind(*chain[i].header);
         const ElementState& s = gauge.element(i);
         const std::string_view text = kind.text ? s.shown_text() : std::string_view();
-        p = out.room(kElementWords + string_bound(text.size()) + kind.axes.size() * (kMaxNumberChars + 16));
-        p = put(p, i != 0 ? ",{\"i\":" : "{\"i\":");
-        p = write_unsigned(p, i + 1);
-        p = put(p, kFlags[s.hidden()][s.bright()]);
-        if (kind.text) {
-            p = put(p, ",\"text\":");
-            p = write_cp1252_string(p, text);
+        if (same_kind && e->flags == s.flags && same_values(e->values, s.values) && e->text == text) {
+            out.append(e->bytes);
+            continue;
         }
-        for (std::size_t a = 0; a < kind.axes.size(); ++a) {
-            // The axes' names are short plain words: nothing to escape.
-            p = put(p, ",\"");
-            p = put(p, kind.axes[a].name);
-            p = put(p, "\":");
-            p = write_number(p, s.values[a]);
-        }
-        *p++ = '}';
+        p = out.room(1 + kElementWords + string_bound(text.size()) + kind.axes.size() * (kMaxNumberChars + 16));
+        char* const start = p;
+        if (i != 0) *p++ = ',';
+        p = write_element(p, i, kind, s, text);
         out.commit(p);
+        if (e != nullptr) {
+            e->kind = &kind;
+            e->type = chain[i].header->element_type;
+            e->flags = s.flags;
+            e->values = s.values;
+            e->text.assign(text);
+            e->bytes.assign(start, p);
+        }
     }
     out.append("]}");
 }
 
-void append_frame_record(std::string& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
+void append_frame_record(std::string& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups,
+                         FrameRecordCache* cache) {
     LineBuffer line;
-    write_frame_record(line, frame, gauge, lookups);
+    write_frame_record(line, frame, gauge, lookups, cache);
     out += line.view();
 }
 
@@ -220,7 +275,7 @@ void TracePrinter::on_named(NamedCall call, const std::string& name, const Gauge
 }
 
 void TracePrinter::on_frame(long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups) {
-    write_frame_record(line_, frame, gauge, lookups);
+    write_frame_record(line_, frame, gauge, lookups, &records_);
     end_line();
 }
 

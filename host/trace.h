@@ -3,12 +3,14 @@
 // is built here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/host.h"
@@ -35,11 +37,41 @@ private:
     std::size_t size_ = 0, capacity_ = 0;
 };
 
+// What a frame record's writer keeps from one frame to the next: by gauge,
+// the text of its lookups and of each element as last written, with what it
+// was written from. Most of a panel's elements show the same from frame to
+// frame, and are copied rather than formatted again. It holds no reference
+// to a gauge: what it copies is checked against the state first.
+class FrameRecordCache {
+public:
+    struct Element {
+        const ElementKind* kind = nullptr;  // none: nothing kept yet
+        ELEMENT_TYPE type{};               // the kind's, as the record names it
+        FLAGS32 flags = 0;
+        std::array<double, kMaxAxes> values{};
+        std::string text;   // a string's text as shown
+        std::string bytes;  // its part of the record, from "{" to "}", after a comma but for the first
+    };
+    struct Entry {
+        std::vector<std::uint32_t> lookups;
+        std::string lookup_bytes;  // the lookups' numbers, comma separated
+        std::vector<Element> elements;
+    };
+    // The entry of the gauge at `gauge`. The entries are forgotten when more
+    // gauges than a panel holds have come and gone.
+    Entry& entry(const Gauge* gauge);
+
+private:
+    std::unordered_map<const Gauge*, Entry> entries_;
+};
+
 // The same record's line (without its newline) written as it is, with no
 // Json built: what dump(frame_record(...)) gives, byte for byte. The trace
-// prints frames this way.
-void write_frame_record(LineBuffer& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
-void append_frame_record(std::string& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups);
+// prints frames this way, with a cache.
+void write_frame_record(LineBuffer& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups,
+                        FrameRecordCache* cache = nullptr);
+void append_frame_record(std::string& out, long frame, const Gauge& gauge, const std::vector<std::uint32_t>& lookups,
+                         FrameRecordCache* cache = nullptr);
 
 // What the sound probe reports: whether the library is loaded, the references
 // held on it (unknown where the platform does not tell), and how often its
@@ -84,6 +116,7 @@ private:
     std::ostream& out_;
     std::size_t hold_;
     LineBuffer line_;  // the records held and the one being written
+    FrameRecordCache records_;
 };
 
 }  // namespace host

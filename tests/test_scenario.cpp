@@ -307,15 +307,22 @@ TEST(ScenarioRun, HeldTraceIsTheSameBytesAndSurvivesAnError) {
 // The trace writes each frame's record directly; it must be the record the
 // tree gives, byte for byte, whatever the gauges show: not-a-numbers,
 // infinities, negative zero, the largest and the smallest doubles, texts cut
-// at the buffer's end.
+// at the buffer's end. So must the writer that copies what it wrote for an
+// element last frame, from one frame to the next as values come and go
+// (0 then -0, a number then not-a-number).
 class RecordChecker : public host::Observer {
 public:
     void on_frame(long frame, const host::Gauge& gauge, const std::vector<std::uint32_t>& lookups) override {
+        const std::string tree = "kept " + host::dump(host::frame_record(frame, gauge, lookups));
         std::string direct = "kept ";
         host::append_frame_record(direct, frame, gauge, lookups);
-        EXPECT_EQ(direct, "kept " + host::dump(host::frame_record(frame, gauge, lookups))) << gauge.name();
+        EXPECT_EQ(direct, tree) << gauge.name();
+        std::string copied = "kept ";
+        host::append_frame_record(copied, frame, gauge, lookups, &cache);
+        EXPECT_EQ(copied, tree) << gauge.name() << ", frame " << frame;
         ++frames;
     }
+    host::FrameRecordCache cache;
     int frames = 0;
 };
 
