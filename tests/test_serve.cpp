@@ -766,13 +766,19 @@ TEST(ServeHttp, StreamsAreBoundedAndFreedAsSoonAsTheirPageGoes) {
         EXPECT_EQ(header(*picture)["tiles"].size(), 1u);
     }
 
-    // A step reaches every stream that is open.
+    // A step reaches every stream that is open. The paused panel's clock may
+    // send the changed token alone first (it does not wait for a frame).
     ASSERT_EQ(serve_client::post(port, "/api/tokens", R"({"token": "ENGINE1_THROTTLE_LEVER", "value": 12000})").status,
               200);
     ASSERT_EQ(serve_client::post(port, "/api/step", R"({"frames": 1})").status, 200);
     for (auto& s : open) {
-        const auto moved = s->next();
+        auto moved = s->next();
         ASSERT_TRUE(moved);
+        if (header(*moved)["tiles"].empty()) {
+            EXPECT_FALSE(header(*moved)["tokens"].empty()) << "a message with neither tiles nor tokens";
+            moved = s->next();
+            ASSERT_TRUE(moved);
+        }
         EXPECT_FALSE(header(*moved)["tiles"].empty());
     }
 }
