@@ -237,6 +237,66 @@ TEST(PanelPainter, AReadoutCutByTheEdgeOfAChangedAreaComesOutAsDrawnWhole) {
     }
 }
 
+// Each gauge of a panel drawn straight onto the window's colour, unclipped,
+// in the panel's order: what the painter's picture must be wherever its
+// gauges lie at their own size, whatever it takes them to reach.
+Pixels drawn_straight(host::render::Renderer& renderer, const host::Panel& panel,
+                      const host::render::PanelLayout& layout, bool night) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
+    cairo_t* cr = cairo_create(s);
+    const auto& colour = *panel.windows.at(0).background;
+    const double k = night ? host::render::kNightIntensity : 1.0;
+    cairo_set_source_rgb(cr, k * colour[0] / 255.0, k * colour[1] / 255.0, k * colour[2] / 255.0);
+    cairo_paint(cr);
+    for (const host::render::Placement& p : layout.placements) {
+        cairo_save(cr);
+        cairo_translate(cr, p.x, p.y);
+        renderer.draw(cr, *p.gauge, {night}, {0, 0, layout.width, layout.height});
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    Pixels pixels = pixels_of(s);
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
+// A readout dirties and is drawn again only where its glyphs and decimal
+// dots lie, not its whole box (the engine display's boxes reach across the
+// display, each over its neighbours): the painter's pictures, as the texts
+// change, by day and at night, are still every readout drawn whole.
+TEST(PanelPainter, ReadoutsDrawnWhereTheirGlyphsLieAreTheWholeReadouts) {
+    ModuleDir dir({"Test_Frame", "Torvane_EICAS", "Torvane_MiniEICAS"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=1600,520\nbackground_color=38,40,44\n"
+                                "gauge00=Torvane_EICAS, 0, 0\n"
+                                "gauge01=Torvane_MiniEICAS, 680, 0\n"
+                                "gauge02=Test_Frame, 860, 20\n");
+    const std::filesystem::path file = dir.path() / "panel.cfg";
+    const std::set<std::uint32_t> tokens = tokens_read(file, dir.path());
+    const host::Panel panel = host::read_panel(file);
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host::render::Renderer renderer, straight_renderer;
+    host::render::PanelPainter painter(renderer, host, panel);
+    struct Case {
+        const char* what;
+        double spread;  // how far each token moves a frame
+        bool night;
+    };
+    const Case cases[] = {{"small steps", 0.37, false}, {"large steps", 13.1, false}, {"at night", 2.9, true},
+                          {"back to day", 5.3, false}};
+    for (const Case& c : cases) {
+        for (int frame = 0; frame < 5; ++frame) {
+            vary(host, tokens, frame, c.spread);
+            host.frame();
+            painter.paint({c.night}, notices);
+            ASSERT_EQ(difference(pixels_of(painter.picture()), drawn_straight(straight_renderer, panel, painter.layout(), c.night)),
+                      "")
+                << c.what << ", frame " << frame;
+        }
+    }
+}
+
 // A needle that moves dirties where its bitmap was and is, turned, not the
 // dial under it: left of the readouts (x < 250), everything drawn again lies
 // in the box round both places of the needle (pivot (100, 100), 81 x 8,

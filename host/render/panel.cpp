@@ -296,6 +296,12 @@ void PanelPainter::make_layout(std::ostream& notices) {
 void PanelPainter::compose_ground(const Options& options) {
     if (ground_ != nullptr) cairo_surface_destroy(ground_);
     ground_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout_.width, layout_.height);
+    if (cairo_surface_status(ground_) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(ground_);
+        ground_ = nullptr;
+        painted_.reset();
+        throw HostError("cannot make a picture of " + panel_.file.string());
+    }
     cairo_t* cr = cairo_create(ground_);
     for (std::size_t i = 0; i < panel_.windows.size(); ++i) {
         const PanelWindow& w = panel_.windows[i];
@@ -605,18 +611,27 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
     for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
         const int boxes = cairo_region_num_rectangles(dirty[i]);
         if (boxes == 0) continue;
+        // The ground back where anything is drawn again: its rows copied
+        // as they are (the same pixels as painting it through the region,
+        // without compositing through many clip boxes).
+        cairo_surface_flush(surface_);
+        unsigned char* to = cairo_image_surface_get_data(surface_);
+        const unsigned char* from = cairo_image_surface_get_data(ground_);
+        const int stride = cairo_image_surface_get_stride(surface_);
         cairo_save(cr_);
         for (int b = 0; b < boxes; ++b) {
             cairo_rectangle_int_t r;
             cairo_region_get_rectangle(dirty[i], b, &r);
+            const int x1 = std::max(r.x, 0), x2 = std::min(r.x + r.width, layout_.width);
+            for (int y = std::max(r.y, 0); x2 > x1 && y < std::min(r.y + r.height, layout_.height); ++y) {
+                const std::size_t at = std::size_t(y) * stride + std::size_t(x1) * 4;
+                std::memcpy(to + at, from + at, std::size_t(x2 - x1) * 4);
+            }
+            cairo_surface_mark_dirty_rectangle(surface_, r.x, r.y, r.width, r.height);
             cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
             changed_.push_back({r.x, r.y, r.width, r.height});
         }
         cairo_clip(cr_);
-        cairo_set_source_surface(cr_, ground_, 0, 0);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr_);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
         const Bounds group = window_bounds(layout_, i);
         for (std::size_t k = 0; k < n; ++k) {
             const Placement& p = layout_.placements[k];
