@@ -78,11 +78,13 @@ bool inside(const std::vector<Bounds>& rects, int x, int y) {
     return false;
 }
 
-// A step of a run: what it does to the host, and the lighting it paints with.
+// A step of a run: what it does to the host, the lighting it paints with,
+// and what to check of the painter after its last frame.
 struct Step {
     std::string what;
     std::function<void(host::Host&, int)> act;
     bool night = false;
+    std::function<void(const host::render::PanelPainter&)> after = nullptr;
 };
 
 // Runs the steps (each a few frames with changing values), painting after
@@ -119,6 +121,10 @@ void paint_along(const std::filesystem::path& panel_file, const std::filesystem:
                 }
             }
             before = painted;
+        }
+        if (step.after) {
+            SCOPED_TRACE(step.what);
+            step.after(painter);
         }
     }
 }
@@ -295,6 +301,47 @@ TEST(PanelPainter, ReadoutsDrawnWhereTheirGlyphsLieAreTheWholeReadouts) {
                 << c.what << ", frame " << frame;
         }
     }
+}
+
+// An element that stays the same is baked into the ground and not drawn
+// again; it comes out again as soon as something drawn before it reaches
+// where it lies. Here the first gauge's lever (drawn first) is driven under
+// the second gauge's plate, which had been baked while the lever stayed
+// away, then back; by day, at night, and as the lamp over the plate flips.
+TEST(PanelPainter, ABakedElementComesOutWhenWhatLiesUnderItMoves) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=700,360\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 0, 0\n"
+                                "gauge01=Test_Frame, 330, 150\n");
+    const std::filesystem::path file = dir.path() / "panel.cfg";
+    const auto lever = [](double at) {
+        return [at](host::Host& h, int) {
+            h.sim().set(PANEL_POWER, 1);
+            h.sim().set(FIXTURE_LEVER, at);
+        };
+    };
+    const auto lever_moving = [](double from) {
+        return [from](host::Host& h, int frame) { h.sim().set(FIXTURE_LEVER, from + frame * 7); };
+    };
+    const auto lamp = [](host::Host& h, int frame) { h.sim().set(FIXTURE_LAMP, frame % 3); };
+    // Both plates baked, or the first alone (the second lies over the
+    // lever).
+    const auto both = [](const host::render::PanelPainter& p) { EXPECT_GE(p.baked(), 2u); };
+    const auto first = [](const host::render::PanelPainter& p) { EXPECT_GE(p.baked(), 1u); };
+    // The lever comes under the second plate from x 20 + 290 on.
+    paint_along(file, dir.path(),
+                {
+                    {"the lever away", lever(0)},
+                    {"the lever still away", lever(0), false, both},
+                    {"the lever under the second plate", lever_moving(400), false, first},
+                    {"the lever back and resting", lever(0)},
+                    {"still resting", lever(0)},
+                    {"still resting", lever(0), false, both},
+                    {"resting, the lamps flipping", lamp},
+                    {"resting at night", lever(0), true},
+                    {"still resting at night", lever(0), true, both},
+                    {"the lever under the plate at night", lever_moving(380), true},
+                });
 }
 
 // A needle that moves dirties where its bitmap was and is, turned, not the

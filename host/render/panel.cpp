@@ -259,6 +259,7 @@ PanelPainter::~PanelPainter() {
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
     if (ground_ != nullptr) cairo_surface_destroy(ground_);
+    if (baked_ground_ != nullptr) cairo_surface_destroy(baked_ground_);
     for (cairo_surface_t* s : backgrounds_) cairo_surface_destroy(s);
 }
 
@@ -460,6 +461,89 @@ void PanelPainter::compose(cairo_t* cr, const Placement& p, Drawn& d, const Opti
     cairo_paint(cr);
 }
 
+namespace {
+
+bool overlaps(const Bounds& a, const Bounds& b) {
+    return !a.empty() && !b.empty() && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Paints an element waits unchanged before it is baked.
+constexpr std::uint16_t kBakePatience = 4;
+constexpr std::uint16_t kMostPatience = 1 << 12;
+
+}  // namespace
+
+void PanelPainter::bake(const Options& options) {
+    // In drawing order, window by window: an element may be baked when it
+    // is drawn the same wherever it is cut, has been quiet long enough, and
+    // nothing drawn before it that is not baked reaches where it does: so
+    // at any pixel the baked elements are the first ones drawn there, and
+    // the ground with them is what drawing them over the ground gives.
+    bool changed = false;
+    baked_ = 0;
+    std::vector<Bounds> under;  // what is drawn, not baked, so far in the window
+    for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
+        under.clear();
+        for (std::size_t k = 0; k < layout_.placements.size(); ++k) {
+            const Placement& p = layout_.placements[k];
+            Drawn& d = drawn_states_[k];
+            if (p.window != i) continue;
+            for (std::size_t e = 0; e < d.reach.size(); ++e) {
+                bool can = p.gauge != nullptr && !d.composed && !d.kept[e] && e < d.quiet.size() &&
+                           d.quiet[e] >= d.patience[e];
+                for (std::size_t u = 0; can && u < under.size(); ++u) can = !overlaps(under[u], d.reach[e]);
+                if (!can && !d.reach[e].empty()) under.push_back(d.reach[e]);
+                if (e >= d.baked.size() || bool(d.baked[e]) == can) continue;
+                if (!can) d.patience[e] = std::min<std::uint16_t>(kMostPatience, d.patience[e] * 2);
+                d.baked[e] = can;
+                changed = true;
+            }
+            for (const char b : d.baked) baked_ += b;
+        }
+    }
+    if (!changed && baked_ground_ != nullptr) return;
+
+    if (baked_ground_ == nullptr) {
+        baked_ground_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout_.width, layout_.height);
+        if (cairo_surface_status(baked_ground_) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(baked_ground_);
+            baked_ground_ = nullptr;
+            throw HostError("cannot make a picture of " + panel_.file.string());
+        }
+    }
+    cairo_surface_flush(baked_ground_);
+    std::memcpy(cairo_image_surface_get_data(baked_ground_), cairo_image_surface_get_data(ground_),
+                std::size_t(cairo_image_surface_get_stride(ground_)) * layout_.height);
+    cairo_surface_mark_dirty(baked_ground_);
+    cairo_t* cr = cairo_create(baked_ground_);
+    try {
+        for (std::size_t k = 0; k < layout_.placements.size(); ++k) {
+            const Placement& p = layout_.placements[k];
+            const Drawn& d = drawn_states_[k];
+            if (p.gauge == nullptr || d.composed) continue;
+            const Bounds window = window_bounds(layout_, p.window);
+            for (std::size_t e = 0; e < d.baked.size(); ++e) {
+                if (!d.baked[e]) continue;
+                cairo_save(cr);
+                cairo_rectangle(cr, window.x, window.y, window.width, window.height);
+                cairo_clip(cr);
+                const cairo_matrix_t m = to_panel(p);
+                cairo_set_matrix(cr, &m);
+                renderer_.draw_element(cr, *p.gauge, e, options, window);
+                cairo_restore(cr);
+            }
+        }
+    } catch (...) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(baked_ground_);
+        baked_ground_ = nullptr;
+        throw;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(baked_ground_);
+}
+
 const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostream& notices) {
     changed_.clear();
     drawn_ = 0;
@@ -478,8 +562,12 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         for (Drawn& d : drawn_states_) {
             for (Surface& s : d.pictures) s.reset();  // drawn in other lighting
             d.own_stale = true;
+            std::fill(d.baked.begin(), d.baked.end(), 0);
+            std::fill(d.quiet.begin(), d.quiet.end(), 0);
         }
         compose_ground(options);
+        if (baked_ground_ != nullptr) cairo_surface_destroy(baked_ground_);
+        baked_ground_ = nullptr;
         cairo_save(cr_);
         cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr_);
@@ -516,6 +604,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
 
     // What changed, element by element, and where it was and is now.
     const std::size_t n = layout_.placements.size();
+    bool bake_due = false;
     for (std::size_t k = 0; k < n; ++k) {
         const Placement& p = layout_.placements[k];
         Drawn& d = drawn_states_[k];
@@ -552,6 +641,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 d.kept.assign(count, 0);
                 d.pictures.clear();
                 d.pictures.resize(count);
+                d.baked.assign(count, 0);
+                d.quiet.assign(count, 0);
+                d.patience.assign(count, kBakePatience);
                 const cairo_matrix_t m = to_panel(p);
                 for (std::size_t e = 0; e < count; ++e) {
                     if (p.size.width > 0 && p.size.height > 0) d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
@@ -579,7 +671,11 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         const cairo_matrix_t m = to_panel(p);
         bool changed = false;
         for (std::size_t e = 0; e < now.size(); ++e) {
-            if (same_state(d.states[e], now[e])) continue;
+            if (same_state(d.states[e], now[e])) {
+                if (d.quiet[e] < kMostPatience && ++d.quiet[e] == d.patience[e]) bake_due = true;
+                continue;
+            }
+            d.quiet[e] = 0;
             changed = true;
             add(p.window, d.reach[e]);
             d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
@@ -591,6 +687,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         if (changed) ++changed_gauges_;
     }
     if (afresh) changed_gauges_ = n;
+    // What may be baked changes only with a change or an element's
+    // patience running out.
+    if (afresh || bake_due || changed_gauges_ > 0) bake(options);
     // A placeholder (strokes and text) is drawn whole wherever any of it is
     // drawn again, and what lies under and over it with it. A gauge's
     // element Cairo draws differently when cut is drawn whole where all of
@@ -616,7 +715,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         // without compositing through many clip boxes).
         cairo_surface_flush(surface_);
         unsigned char* to = cairo_image_surface_get_data(surface_);
-        const unsigned char* from = cairo_image_surface_get_data(ground_);
+        const unsigned char* from = cairo_image_surface_get_data(baked_ground_);
         const int stride = cairo_image_surface_get_stride(surface_);
         cairo_save(cr_);
         for (int b = 0; b < boxes; ++b) {
@@ -651,6 +750,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 try {
                     for (std::size_t e = 0; e < d.reach.size(); ++e) {
                         if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
+                        if (e < d.baked.size() && d.baked[e]) continue;  // in the ground copied back
                         any = true;
                         if (!d.kept[e]) {
                             renderer_.draw_element(cr_, *p.gauge, e, options, group);
