@@ -344,6 +344,39 @@ TEST(PanelPainter, ABakedElementComesOutWhenWhatLiesUnderItMoves) {
                 });
 }
 
+// A gauge shown smaller than its size is drawn at its size, then shrunk;
+// while its first elements stay the same, each new picture of it starts
+// from them drawn once. Here only the needle moves for a while (the plate
+// and the card under it are kept), then the card turns (it and the plate
+// drawn again), power goes off and on (every element hidden and shown),
+// by day and at night.
+TEST(PanelPainter, AShrunkGaugeStartsEachPictureFromItsQuietFirstElements) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=420,260\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 7, 5, 301, 183\n"
+                                "gauge01=Test_Frame, 250, 90, 160, 150\n");
+    const auto needle = [](double from) {
+        return [from](host::Host& h, int frame) {
+            h.sim().set(PANEL_POWER, 1);
+            h.sim().set(FIXTURE_AIRSPEED, from + frame * 9.25);
+        };
+    };
+    const auto card = [](host::Host& h, int frame) { h.sim().set(FIXTURE_CARD_ROTATION, 10 + frame * 23.5); };
+    const auto power = [](host::Host& h, int frame) { h.sim().set(PANEL_POWER, frame % 2); };
+    paint_along(dir.path() / "panel.cfg", dir.path(),
+                {
+                    {"the needle moving", needle(10)},
+                    {"the needle still moving", needle(40)},
+                    {"the card turning", card},
+                    {"the needle moving again", needle(20)},
+                    {"the needle moving longer", needle(50)},
+                    {"power off and on", power},
+                    {"the needle moving at night", needle(30), true},
+                    {"still at night", needle(60), true},
+                    {"the card turning at night", card, true},
+                });
+}
+
 // A needle that moves dirties where its bitmap was and is, turned, not the
 // dial under it: left of the readouts (x < 250), everything drawn again lies
 // in the box round both places of the needle (pivot (100, 100), 81 x 8,

@@ -180,6 +180,15 @@ bool same_geometry(const PanelLayout& a, const PanelLayout& b) {
     return true;
 }
 
+bool overlaps(const Bounds& a, const Bounds& b) {
+    return !a.empty() && !b.empty() && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Paints an element waits unchanged before it is baked.
+constexpr std::uint16_t kBakePatience = 4;
+constexpr std::uint16_t kMostPatience = 1 << 12;
+
 // What drawing reads of an element's state: a string's text up to its end.
 bool same_state(const ElementState& a, const ElementState& b) {
     return a.flags == b.flags && std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0 &&
@@ -439,12 +448,58 @@ void PanelPainter::draw_own(const Placement& p, Drawn& d, const Options& options
         }
         cairo_surface_set_device_offset(d.own.get(), -box.x, -box.y);
     }
+    // The gauge's first elements, while they stay as they are, are drawn
+    // once onto clear pixels into a picture of their own (the same place
+    // and size), copied in as the start of each new picture of the gauge.
+    const auto same_place = [&](cairo_surface_t* s) {
+        double x = 0, y = 0;
+        cairo_surface_get_device_offset(s, &x, &y);
+        return cairo_image_surface_get_width(s) == box.width && cairo_image_surface_get_height(s) == box.height &&
+               x == -box.x && y == -box.y;
+    };
+    if (d.own_ground && (d.own_ground_count == 0 || !same_place(d.own_ground.get()))) {
+        d.own_ground.reset();
+        d.own_ground_count = 0;
+    }
+    const std::size_t count = p.gauge->elements().size();
+    if (!d.own_ground) {
+        std::size_t quiet = 0;
+        while (quiet < count && quiet < d.quiet.size() && d.quiet[quiet] >= kBakePatience) ++quiet;
+        if (quiet > 0) {
+            Surface ground(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height));
+            if (cairo_surface_status(ground.get()) != CAIRO_STATUS_SUCCESS) {
+                throw HostError("cannot make a picture of " + p.gauge->name());
+            }
+            cairo_surface_set_device_offset(ground.get(), -box.x, -box.y);
+            cairo_t* cr = cairo_create(ground.get());
+            try {
+                for (std::size_t e = 0; e < quiet; ++e) renderer_.draw_element(cr, *p.gauge, e, options, box);
+            } catch (...) {
+                cairo_destroy(cr);
+                throw;
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(ground.get());
+            d.own_ground = std::move(ground);
+            d.own_ground_count = quiet;
+        }
+    }
+    std::size_t first = 0;
+    if (d.own_ground) {
+        cairo_surface_flush(d.own.get());
+        std::memcpy(cairo_image_surface_get_data(d.own.get()), cairo_image_surface_get_data(d.own_ground.get()),
+                    std::size_t(cairo_image_surface_get_stride(d.own.get())) * box.height);
+        cairo_surface_mark_dirty(d.own.get());
+        first = d.own_ground_count;
+    }
     cairo_t* cr = cairo_create(d.own.get());
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (first == 0) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     try {
-        renderer_.draw(cr, *p.gauge, options, box);
+        for (std::size_t e = first; e < count; ++e) renderer_.draw_element(cr, *p.gauge, e, options, box);
     } catch (...) {
         cairo_destroy(cr);
         throw;
@@ -460,19 +515,6 @@ void PanelPainter::compose(cairo_t* cr, const Placement& p, Drawn& d, const Opti
     cairo_set_source_surface(cr, d.own.get(), 0, 0);
     cairo_paint(cr);
 }
-
-namespace {
-
-bool overlaps(const Bounds& a, const Bounds& b) {
-    return !a.empty() && !b.empty() && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-           b.y < a.y + a.height;
-}
-
-// Paints an element waits unchanged before it is baked.
-constexpr std::uint16_t kBakePatience = 4;
-constexpr std::uint16_t kMostPatience = 1 << 12;
-
-}  // namespace
 
 void PanelPainter::bake(const Options& options) {
     // In drawing order, window by window: an element may be baked when it
@@ -564,6 +606,8 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             d.own_stale = true;
             std::fill(d.baked.begin(), d.baked.end(), 0);
             std::fill(d.quiet.begin(), d.quiet.end(), 0);
+            d.own_ground.reset();
+            d.own_ground_count = 0;
         }
         compose_ground(options);
         if (baked_ground_ != nullptr) cairo_surface_destroy(baked_ground_);
@@ -627,6 +671,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 d.composed = true;
                 d.own_stale = true;
                 d.states = p.gauge->elements();
+                d.quiet.assign(d.states.size(), 0);
+                d.own_ground.reset();
+                d.own_ground_count = 0;
                 d.reach.assign(1, {});
                 if (p.size.width > 0 && p.size.height > 0) d.reach[0] = composed_reach(p, d, window);
                 d.whole.assign(1, 0);
@@ -656,8 +703,16 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         if (p.gauge == nullptr || p.size.width <= 0 || p.size.height <= 0) continue;
         const auto& now = p.gauge->elements();
         if (d.composed) {
-            bool same = d.states.size() == now.size();
-            for (std::size_t e = 0; same && e < now.size(); ++e) same = same_state(d.states[e], now[e]);
+            bool same = true;
+            for (std::size_t e = 0; e < now.size(); ++e) {
+                if (same_state(d.states[e], now[e])) {
+                    if (d.quiet[e] < kMostPatience) ++d.quiet[e];
+                    continue;
+                }
+                same = false;
+                d.quiet[e] = 0;
+                if (e < d.own_ground_count) d.own_ground_count = 0;  // drawn in it as it was
+            }
             if (same) continue;
             ++changed_gauges_;
             add(p.window, d.reach[0]);

@@ -134,6 +134,10 @@ private:
         bool own_stale = true;  // its states or the lighting changed since `own` was drawn
         Bounds own_box;
         Surface own;
+        // Its first `own_ground_count` elements, quiet a while, drawn alone
+        // in a picture like `own`: where each new `own` starts.
+        Surface own_ground;
+        std::size_t own_ground_count = 0;
     };
     bool live_set_changed();
     // Decides which elements are baked now; when that changed, composes
