@@ -190,6 +190,10 @@ struct Readout {
     bool blank = true;  // no text once converted
     std::vector<Piece> pieces;
     detail::Extent ink;  // where the pieces draw, in gauge pixels, within the box
+    // The glyphs of every piece for one call, when no two pieces' ink
+    // comes near (each pixel then gets what one glyph puts down, as one
+    // call per piece gives, for less work); empty otherwise.
+    std::vector<cairo_glyph_t> together;
 
     Readout() = default;
     Readout(const Readout&) = delete;
@@ -285,16 +289,31 @@ const Readout& laid_out(cairo_t* cr, const ELEMENT_STRING& s, std::string_view b
     const auto join = [&](double left, double top, double right, double bottom) {
         ink = {std::min(ink.left, left), std::min(ink.top, top), std::max(ink.right, right), std::max(ink.bottom, bottom)};
     };
+    std::vector<detail::Extent> inks;  // of each piece, a pixel wider
+    bool apart = r.pieces.size() > 1;
     for (const Piece& p : r.pieces) {
         if (p.dot) {
             join(p.x, p.y, p.x + p.side, p.y + p.side);
+            inks.push_back({p.x - 1, p.y - 1, p.x + p.side + 1, p.y + p.side + 1});
         } else if (!p.glyphs.empty()) {
+            apart = apart && p.glyphs.size() == 1;
             cairo_text_extents_t e;
             cairo_scaled_font_glyph_extents(scaled, p.glyphs.data(), int(p.glyphs.size()), &e);
             if (e.width <= 0 || e.height <= 0) continue;  // spaces
             const double x = p.glyphs[0].x + e.x_bearing, y = p.glyphs[0].y + e.y_bearing;
             join(x, y, x + e.width, y + e.height);
+            inks.push_back({x - 1, y - 1, x + e.width + 1, y + e.height + 1});
         }
+    }
+    for (std::size_t i = 0; apart && i < inks.size(); ++i) {
+        for (std::size_t j = i + 1; apart && j < inks.size(); ++j) {
+            apart = inks[i].right <= inks[j].left || inks[j].right <= inks[i].left || inks[i].bottom <= inks[j].top ||
+                    inks[j].bottom <= inks[i].top;
+        }
+    }
+    r.together.clear();
+    if (apart) {
+        for (const Piece& p : r.pieces) r.together.insert(r.together.end(), p.glyphs.begin(), p.glyphs.end());
     }
     if (!ink.empty()) {
         const double l = s.header.position.x, t = s.header.position.y;
@@ -334,11 +353,12 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
         cairo_paint(cr);
     }
     set_colour(cr, s.fg_color);
+    if (!r.together.empty()) cairo_show_glyphs(cr, r.together.data(), int(r.together.size()));
     for (const Piece& p : r.pieces) {
         if (p.dot) {
             cairo_rectangle(cr, p.x, p.y, p.side, p.side);
             cairo_fill(cr);
-        } else if (!p.glyphs.empty()) {
+        } else if (!p.glyphs.empty() && r.together.empty()) {
             cairo_show_glyphs(cr, p.glyphs.data(), int(p.glyphs.size()));
         }
     }

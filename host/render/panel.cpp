@@ -627,18 +627,25 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             }
         }
     } release{dirty};
+    // What is to be drawn again, by window: the rectangles gathered first
+    // and made a region in one go (joining them one by one costs more
+    // than the drawing of a small change), then joined as more are found.
+    std::vector<std::vector<cairo_rectangle_int_t>> gathered(layout_.windows.size());
     for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
-        dirty[i] = cairo_region_create();
         if (afresh) {
             const Bounds w = window_bounds(layout_, i);
-            const cairo_rectangle_int_t r{w.x, w.y, w.width, w.height};
-            cairo_region_union_rectangle(dirty[i], &r);
+            gathered[i].push_back({w.x, w.y, w.width, w.height});
         }
     }
+    std::vector<Bounds> moved;  // where changed elements are now
     const auto add = [&](std::size_t window, const Bounds& b) {
         if (b.empty()) return;
         const cairo_rectangle_int_t r{b.x, b.y, b.width, b.height};
-        cairo_region_union_rectangle(dirty[window], &r);
+        if (dirty[window] == nullptr) {
+            gathered[window].push_back(r);
+        } else {
+            cairo_region_union_rectangle(dirty[window], &r);
+        }
     };
     const auto overlap = [&](std::size_t window, const Bounds& b) {
         if (b.empty()) return CAIRO_REGION_OVERLAP_OUT;
@@ -721,6 +728,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             d.pictures[0].reset();
             d.own_stale = true;
             add(p.window, d.reach[0]);
+            moved.push_back(d.reach[0]);
             continue;
         }
         const cairo_matrix_t m = to_panel(p);
@@ -730,6 +738,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 if (d.quiet[e] < kMostPatience && ++d.quiet[e] == d.patience[e]) bake_due = true;
                 continue;
             }
+            if (d.baked[e]) bake_due = true;  // to be taken out
             d.quiet[e] = 0;
             changed = true;
             add(p.window, d.reach[e]);
@@ -737,14 +746,30 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             d.kept[e] = renderer_.drawn_whole(*p.gauge, e, m);
             d.pictures[e].reset();  // drawn for other values
             add(p.window, d.reach[e]);
+            if (!d.reach[e].empty()) moved.push_back(d.reach[e]);
             d.states[e] = now[e];
         }
         if (changed) ++changed_gauges_;
     }
     if (afresh) changed_gauges_ = n;
-    // What may be baked changes only with a change or an element's
-    // patience running out.
-    if (afresh || bake_due || changed_gauges_ > 0) bake(options);
+    for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
+        dirty[i] = cairo_region_create_rectangles(gathered[i].data(), int(gathered[i].size()));
+        if (cairo_region_status(dirty[i]) != CAIRO_STATUS_SUCCESS) throw HostError("out of memory");
+    }
+    // What is baked must come out when it changes or when something drawn
+    // before it comes to reach where it lies (all that changed is checked
+    // against all that is baked; which of them comes first, bake() sorts
+    // out); and more may be baked when an element's patience runs out.
+    if (!afresh && !bake_due && !moved.empty()) {
+        for (std::size_t k = 0; k < n && !bake_due; ++k) {
+            const Drawn& d = drawn_states_[k];
+            for (std::size_t e = 0; e < d.baked.size() && !bake_due; ++e) {
+                if (!d.baked[e]) continue;
+                for (const Bounds& b : moved) bake_due = bake_due || overlaps(b, d.reach[e]);
+            }
+        }
+    }
+    if (afresh || bake_due) bake(options);
     // A placeholder (strokes and text) is drawn whole wherever any of it is
     // drawn again, and what lies under and over it with it. A gauge's
     // element Cairo draws differently when cut is drawn whole where all of
