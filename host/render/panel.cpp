@@ -551,6 +551,7 @@ void PanelPainter::bake(const Options& options) {
         if (cairo_surface_status(baked_ground_) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(baked_ground_);
             baked_ground_ = nullptr;
+            painted_.reset();  // all of it next time
             throw HostError("cannot make a picture of " + panel_.file.string());
         }
     }
@@ -580,6 +581,7 @@ void PanelPainter::bake(const Options& options) {
         cairo_destroy(cr);
         cairo_surface_destroy(baked_ground_);
         baked_ground_ = nullptr;
+        painted_.reset();  // all of it next time
         throw;
     }
     cairo_destroy(cr);
