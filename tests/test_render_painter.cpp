@@ -78,11 +78,13 @@ bool inside(const std::vector<Bounds>& rects, int x, int y) {
     return false;
 }
 
-// A step of a run: what it does to the host, and the lighting it paints with.
+// A step of a run: what it does to the host, the lighting it paints with,
+// and what to check of the painter after its last frame.
 struct Step {
     std::string what;
     std::function<void(host::Host&, int)> act;
     bool night = false;
+    std::function<void(const host::render::PanelPainter&)> after = nullptr;
 };
 
 // Runs the steps (each a few frames with changing values), painting after
@@ -119,6 +121,10 @@ void paint_along(const std::filesystem::path& panel_file, const std::filesystem:
                 }
             }
             before = painted;
+        }
+        if (step.after) {
+            SCOPED_TRACE(step.what);
+            step.after(painter);
         }
     }
 }
@@ -235,6 +241,140 @@ TEST(PanelPainter, AReadoutCutByTheEdgeOfAChangedAreaComesOutAsDrawnWhole) {
                          [](host::Host& h, int frame) { h.sim().set(FIXTURE_TAPE, 7 + frame * 19); }, true},
                     });
     }
+}
+
+// Each gauge of a panel drawn straight onto the window's colour, unclipped,
+// in the panel's order: what the painter's picture must be wherever its
+// gauges lie at their own size, whatever it takes them to reach.
+Pixels drawn_straight(host::render::Renderer& renderer, const host::Panel& panel,
+                      const host::render::PanelLayout& layout, bool night) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout.width, layout.height);
+    cairo_t* cr = cairo_create(s);
+    const auto& colour = *panel.windows.at(0).background;
+    const double k = night ? host::render::kNightIntensity : 1.0;
+    cairo_set_source_rgb(cr, k * colour[0] / 255.0, k * colour[1] / 255.0, k * colour[2] / 255.0);
+    cairo_paint(cr);
+    for (const host::render::Placement& p : layout.placements) {
+        cairo_save(cr);
+        cairo_translate(cr, p.x, p.y);
+        renderer.draw(cr, *p.gauge, {night}, {0, 0, layout.width, layout.height});
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    Pixels pixels = pixels_of(s);
+    cairo_surface_destroy(s);
+    return pixels;
+}
+
+// A readout dirties and is drawn again only where its glyphs and decimal
+// dots lie, not its whole box (the engine display's boxes reach across the
+// display, each over its neighbours): the painter's pictures, as the texts
+// change, by day and at night, are still every readout drawn whole.
+TEST(PanelPainter, ReadoutsDrawnWhereTheirGlyphsLieAreTheWholeReadouts) {
+    ModuleDir dir({"Test_Frame", "Torvane_EICAS", "Torvane_MiniEICAS"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=1600,520\nbackground_color=38,40,44\n"
+                                "gauge00=Torvane_EICAS, 0, 0\n"
+                                "gauge01=Torvane_MiniEICAS, 680, 0\n"
+                                "gauge02=Test_Frame, 860, 20\n");
+    const std::filesystem::path file = dir.path() / "panel.cfg";
+    const std::set<std::uint32_t> tokens = tokens_read(file, dir.path());
+    const host::Panel panel = host::read_panel(file);
+    host::Host host(dir.path());
+    std::ostringstream notices;
+    host::load_panel(host, panel, notices);
+    host::render::Renderer renderer, straight_renderer;
+    host::render::PanelPainter painter(renderer, host, panel);
+    struct Case {
+        const char* what;
+        double spread;  // how far each token moves a frame
+        bool night;
+    };
+    const Case cases[] = {{"small steps", 0.37, false}, {"large steps", 13.1, false}, {"at night", 2.9, true},
+                          {"back to day", 5.3, false}};
+    for (const Case& c : cases) {
+        for (int frame = 0; frame < 5; ++frame) {
+            vary(host, tokens, frame, c.spread);
+            host.frame();
+            painter.paint({c.night}, notices);
+            ASSERT_EQ(difference(pixels_of(painter.picture()), drawn_straight(straight_renderer, panel, painter.layout(), c.night)),
+                      "")
+                << c.what << ", frame " << frame;
+        }
+    }
+}
+
+// An element that stays the same is baked into the ground and not drawn
+// again; it comes out again as soon as something drawn before it reaches
+// where it lies. Here the first gauge's lever (drawn first) is driven under
+// the second gauge's plate, which had been baked while the lever stayed
+// away, then back; by day, at night, and as the lamp over the plate flips.
+TEST(PanelPainter, ABakedElementComesOutWhenWhatLiesUnderItMoves) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=700,360\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 0, 0\n"
+                                "gauge01=Test_Frame, 330, 150\n");
+    const std::filesystem::path file = dir.path() / "panel.cfg";
+    const auto lever = [](double at) {
+        return [at](host::Host& h, int) {
+            h.sim().set(PANEL_POWER, 1);
+            h.sim().set(FIXTURE_LEVER, at);
+        };
+    };
+    const auto lever_moving = [](double from) {
+        return [from](host::Host& h, int frame) { h.sim().set(FIXTURE_LEVER, from + frame * 7); };
+    };
+    const auto lamp = [](host::Host& h, int frame) { h.sim().set(FIXTURE_LAMP, frame % 3); };
+    // Both plates baked, or the first alone (the second lies over the
+    // lever).
+    const auto both = [](const host::render::PanelPainter& p) { EXPECT_GE(p.baked(), 2u); };
+    const auto first = [](const host::render::PanelPainter& p) { EXPECT_GE(p.baked(), 1u); };
+    // The lever comes under the second plate from x 20 + 290 on.
+    paint_along(file, dir.path(),
+                {
+                    {"the lever away", lever(0)},
+                    {"the lever still away", lever(0), false, both},
+                    {"the lever under the second plate", lever_moving(400), false, first},
+                    {"the lever back and resting", lever(0)},
+                    {"still resting", lever(0)},
+                    {"still resting", lever(0), false, both},
+                    {"resting, the lamps flipping", lamp},
+                    {"resting at night", lever(0), true},
+                    {"still resting at night", lever(0), true, both},
+                    {"the lever under the plate at night", lever_moving(380), true},
+                });
+}
+
+// A gauge shown smaller than its size is drawn at its size, then shrunk;
+// while its first elements stay the same, each new picture of it starts
+// from them drawn once. Here only the needle moves for a while (the plate
+// and the card under it are kept), then the card turns (it and the plate
+// drawn again), power goes off and on (every element hidden and shown),
+// by day and at night.
+TEST(PanelPainter, AShrunkGaugeStartsEachPictureFromItsQuietFirstElements) {
+    ModuleDir dir({"Test_Frame"});
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=420,260\nbackground_color=10,20,30\n"
+                                "gauge00=Test_Frame, 7, 5, 301, 183\n"
+                                "gauge01=Test_Frame, 250, 90, 160, 150\n");
+    const auto needle = [](double from) {
+        return [from](host::Host& h, int frame) {
+            h.sim().set(PANEL_POWER, 1);
+            h.sim().set(FIXTURE_AIRSPEED, from + frame * 9.25);
+        };
+    };
+    const auto card = [](host::Host& h, int frame) { h.sim().set(FIXTURE_CARD_ROTATION, 10 + frame * 23.5); };
+    const auto power = [](host::Host& h, int frame) { h.sim().set(PANEL_POWER, frame % 2); };
+    paint_along(dir.path() / "panel.cfg", dir.path(),
+                {
+                    {"the needle moving", needle(10)},
+                    {"the needle still moving", needle(40)},
+                    {"the card turning", card},
+                    {"the needle moving again", needle(20)},
+                    {"the needle moving longer", needle(50)},
+                    {"power off and on", power},
+                    {"the needle moving at night", needle(30), true},
+                    {"still at night", needle(60), true},
+                    {"the card turning at night", card, true},
+                });
 }
 
 // A needle that moves dirties where its bitmap was and is, turned, not the

@@ -51,6 +51,11 @@ struct Extent {
 // Where an element's ink lies, for the picture's bounds.
 Extent element_extent(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state);
 
+// Where a string element showing `bytes` puts ink, in gauge pixels, drawn
+// through `to_device`: its glyphs and dots (a readout's box is mostly
+// empty), within its box; all the box when it has a background colour.
+Extent string_reach(const ELEMENT_STRING& s, std::string_view bytes, const cairo_matrix_t& to_device);
+
 // Where an element's drawing can touch through `to_device`, in gauge pixels.
 Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state,
                      const cairo_matrix_t& to_device);

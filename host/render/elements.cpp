@@ -335,8 +335,8 @@ Extent turned_rect(const ELEMENT_NEEDLE& n, double direction, const Bounds& r) {
 
 // Where an element's drawing can touch, in gauge pixels, drawn through
 // `to_device`: the parts of its bitmaps it is drawn from, as placed (their
-// transparent pixels too, which Cairo composites all the same), or its box
-// for a string.
+// transparent pixels too, which Cairo composites all the same), or where a
+// string's glyphs lie.
 Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const ElementState& state,
                      const cairo_matrix_t& to_device) {
     const auto& v = state.values;
@@ -361,7 +361,7 @@ Extent element_reach(const ModuleImages& images, const ELEMENT_HEADER* e, const 
             return turned_rect(n, *direction, {part.x, part.y, part.width, part.height});
         }
         case ELEMENT_TYPE_STRING:
-            return element_extent(images, e, state);
+            return string_reach(*reinterpret_cast<const ELEMENT_STRING*>(e), state.shown_text(), to_device);
         case ELEMENT_TYPE_SLIDER: {
             const auto shift = slider_shift(*reinterpret_cast<const ELEMENT_SLIDER*>(e), state);
             return shift ? image_at(e->resource_id, at.x + shift->first, at.y + shift->second) : Extent{};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include "host/json.h"
@@ -188,6 +189,11 @@ struct Readout {
     PIXPOINT box{};
     bool blank = true;  // no text once converted
     std::vector<Piece> pieces;
+    detail::Extent ink;  // where the pieces draw, in gauge pixels, within the box
+    // The glyphs of every piece for one call, when no two pieces' ink
+    // comes near (each pixel then gets what one glyph puts down, as one
+    // call per piece gives, for less work); empty otherwise.
+    std::vector<cairo_glyph_t> together;
 
     Readout() = default;
     Readout(const Readout&) = delete;
@@ -217,10 +223,16 @@ void set_colour(cairo_t* cr, UINT32 bbggrr) {
     cairo_set_source_rgb(cr, (bbggrr & 0xFF) / 255.0, ((bbggrr >> 8) & 0xFF) / 255.0, ((bbggrr >> 16) & 0xFF) / 255.0);
 }
 
-void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
-    if (bytes.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
+namespace {
+
+// Sets the context's font for the string element: the face its record
+// names, sized to its box. Returns the baseline below the box's top.
+struct Sized {
+    const Font* font;
+    double baseline;
+};
+Sized set_font(cairo_t* cr, const ELEMENT_STRING& s) {
     const Font& font = fonts().get(std::string_view(s.font_face, strnlen(s.font_face, FONT_NAME_LENGTH)), s.font_weight);
-    cairo_save(cr);
     const double h = s.img_size.y;
     double size_y = h / font.cell_per_size, size_x = size_y;
     double baseline = font.ascent_per_size * size_y;  // the text cell starts at the box's top
@@ -233,32 +245,103 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
     cairo_matrix_init_scale(&matrix, size_x, size_y);
     cairo_set_font_face(cr, font.face);
     cairo_set_font_matrix(cr, &matrix);
+    return {&font, baseline};
+}
 
+// The readout laid out for the string element showing `bytes`, drawn
+// through the context (its font set by set_font): kept from the last time
+// when nothing it depends on changed.
+const Readout& laid_out(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes, const Sized& sized) {
+    const Font& font = *sized.font;
+    const double h = s.img_size.y;
     cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
     Readout& r = readouts()[&s];
-    if (r.font != scaled || !same_matrix(r.ctm, ctm) || r.bytes != bytes || r.position.x != s.header.position.x ||
-        r.position.y != s.header.position.y || r.box.x != s.img_size.x || r.box.y != s.img_size.y) {
-        if (r.font != nullptr) cairo_scaled_font_destroy(r.font);
-        r.font = cairo_scaled_font_reference(scaled);
-        r.ctm = ctm;
-        r.bytes.assign(bytes);
-        r.position = s.header.position;
-        r.box = s.img_size;
-        r.pieces.clear();
-        const std::string text = cp1252_to_utf8(bytes);
-        r.blank = text.empty();
-        if (r.blank) {
-        } else if (font.choice.advance > 0) {
-            cairo_text_extents_t digit;  // the pitch the face itself sets its digits at, at this size
-            cairo_text_extents(cr, "0", &digit);
-            lay_out_segments(cr, scaled, text, s.header.position.x, s.header.position.y + baseline, digit.x_advance,
-                             font.choice.ink_height * h, r.pieces);
-        } else {
-            r.pieces.push_back(glyphs_at(cr, scaled, s.header.position.x, s.header.position.y + baseline, text));
+    if (r.font == scaled && same_matrix(r.ctm, ctm) && r.bytes == bytes && r.position.x == s.header.position.x &&
+        r.position.y == s.header.position.y && r.box.x == s.img_size.x && r.box.y == s.img_size.y) {
+        return r;
+    }
+    if (r.font != nullptr) cairo_scaled_font_destroy(r.font);
+    r.font = cairo_scaled_font_reference(scaled);
+    r.ctm = ctm;
+    r.bytes.assign(bytes);
+    r.position = s.header.position;
+    r.box = s.img_size;
+    r.pieces.clear();
+    r.ink = {};
+    const std::string text = cp1252_to_utf8(bytes);
+    r.blank = text.empty();
+    const double baseline = s.header.position.y + sized.baseline;
+    if (r.blank) {
+    } else if (font.choice.advance > 0) {
+        cairo_text_extents_t digit;  // the pitch the face itself sets its digits at, at this size
+        cairo_text_extents(cr, "0", &digit);
+        lay_out_segments(cr, scaled, text, s.header.position.x, baseline, digit.x_advance, font.choice.ink_height * h,
+                         r.pieces);
+    } else {
+        r.pieces.push_back(glyphs_at(cr, scaled, s.header.position.x, baseline, text));
+    }
+    // Where the pieces put ink, a pixel wider for the glyphs' edges as
+    // rasterised, cut to the box that clips them.
+    detail::Extent ink{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const auto join = [&](double left, double top, double right, double bottom) {
+        ink = {std::min(ink.left, left), std::min(ink.top, top), std::max(ink.right, right), std::max(ink.bottom, bottom)};
+    };
+    std::vector<detail::Extent> inks;  // of each piece, a pixel wider
+    bool apart = r.pieces.size() > 1;
+    for (const Piece& p : r.pieces) {
+        if (p.dot) {
+            join(p.x, p.y, p.x + p.side, p.y + p.side);
+            inks.push_back({p.x - 1, p.y - 1, p.x + p.side + 1, p.y + p.side + 1});
+        } else if (!p.glyphs.empty()) {
+            apart = apart && p.glyphs.size() == 1;
+            cairo_text_extents_t e;
+            cairo_scaled_font_glyph_extents(scaled, p.glyphs.data(), int(p.glyphs.size()), &e);
+            if (e.width <= 0 || e.height <= 0) continue;  // spaces
+            const double x = p.glyphs[0].x + e.x_bearing, y = p.glyphs[0].y + e.y_bearing;
+            join(x, y, x + e.width, y + e.height);
+            inks.push_back({x - 1, y - 1, x + e.width + 1, y + e.height + 1});
         }
     }
+    for (std::size_t i = 0; apart && i < inks.size(); ++i) {
+        for (std::size_t j = i + 1; apart && j < inks.size(); ++j) {
+            apart = inks[i].right <= inks[j].left || inks[j].right <= inks[i].left || inks[i].bottom <= inks[j].top ||
+                    inks[j].bottom <= inks[i].top;
+        }
+    }
+    r.together.clear();
+    if (apart) {
+        for (const Piece& p : r.pieces) r.together.insert(r.together.end(), p.glyphs.begin(), p.glyphs.end());
+    }
+    if (!ink.empty()) {
+        const double l = s.header.position.x, t = s.header.position.y;
+        ink = {std::max(ink.left - 1, l), std::max(ink.top - 1, t), std::min(ink.right + 1, l + s.img_size.x),
+               std::min(ink.bottom + 1, t + s.img_size.y)};
+    }
+    r.ink = ink.empty() ? detail::Extent{} : ink;
+    return r;
+}
+
+// A context that draws nothing, for laying out readouts where no drawing
+// is at hand.
+cairo_t* measuring_context() {
+    static cairo_t* cr = [] {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* c = cairo_create(s);
+        cairo_surface_destroy(s);
+        return c;
+    }();
+    return cr;
+}
+
+}  // namespace
+
+void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
+    if (bytes.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return;
+    cairo_save(cr);
+    const Readout& r = laid_out(cr, s, bytes, set_font(cr, s));
     if (r.blank) {
         cairo_restore(cr);
         return;
@@ -270,15 +353,30 @@ void draw_string(cairo_t* cr, const ELEMENT_STRING& s, std::string_view bytes) {
         cairo_paint(cr);
     }
     set_colour(cr, s.fg_color);
+    if (!r.together.empty()) cairo_show_glyphs(cr, r.together.data(), int(r.together.size()));
     for (const Piece& p : r.pieces) {
         if (p.dot) {
             cairo_rectangle(cr, p.x, p.y, p.side, p.side);
             cairo_fill(cr);
-        } else if (!p.glyphs.empty()) {
+        } else if (!p.glyphs.empty() && r.together.empty()) {
             cairo_show_glyphs(cr, p.glyphs.data(), int(p.glyphs.size()));
         }
     }
     cairo_restore(cr);
+}
+
+Extent string_reach(const ELEMENT_STRING& s, std::string_view bytes, const cairo_matrix_t& to_device) {
+    if (bytes.empty() || s.img_size.x <= 0 || s.img_size.y <= 0) return {};
+    const double l = s.header.position.x, t = s.header.position.y;
+    if (s.bg_color != 0) return {l, t, l + s.img_size.x, t + s.img_size.y};  // the whole box painted
+    cairo_matrix_t inverse = to_device;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return {l, t, l + s.img_size.x, t + s.img_size.y};
+    cairo_t* cr = measuring_context();
+    cairo_save(cr);
+    cairo_set_matrix(cr, &to_device);
+    const Extent ink = laid_out(cr, s, bytes, set_font(cr, s)).ink;
+    cairo_restore(cr);
+    return ink;
 }
 
 }  // namespace detail

@@ -180,6 +180,15 @@ bool same_geometry(const PanelLayout& a, const PanelLayout& b) {
     return true;
 }
 
+bool overlaps(const Bounds& a, const Bounds& b) {
+    return !a.empty() && !b.empty() && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+// Paints an element waits unchanged before it is baked.
+constexpr std::uint16_t kBakePatience = 4;
+constexpr std::uint16_t kMostPatience = 1 << 12;
+
 // What drawing reads of an element's state: a string's text up to its end.
 bool same_state(const ElementState& a, const ElementState& b) {
     return a.flags == b.flags && std::memcmp(a.values.data(), b.values.data(), sizeof a.values) == 0 &&
@@ -259,6 +268,7 @@ PanelPainter::~PanelPainter() {
     if (cr_ != nullptr) cairo_destroy(cr_);
     if (surface_ != nullptr) cairo_surface_destroy(surface_);
     if (ground_ != nullptr) cairo_surface_destroy(ground_);
+    if (baked_ground_ != nullptr) cairo_surface_destroy(baked_ground_);
     for (cairo_surface_t* s : backgrounds_) cairo_surface_destroy(s);
 }
 
@@ -296,6 +306,12 @@ void PanelPainter::make_layout(std::ostream& notices) {
 void PanelPainter::compose_ground(const Options& options) {
     if (ground_ != nullptr) cairo_surface_destroy(ground_);
     ground_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout_.width, layout_.height);
+    if (cairo_surface_status(ground_) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(ground_);
+        ground_ = nullptr;
+        painted_.reset();
+        throw HostError("cannot make a picture of " + panel_.file.string());
+    }
     cairo_t* cr = cairo_create(ground_);
     for (std::size_t i = 0; i < panel_.windows.size(); ++i) {
         const PanelWindow& w = panel_.windows[i];
@@ -432,12 +448,58 @@ void PanelPainter::draw_own(const Placement& p, Drawn& d, const Options& options
         }
         cairo_surface_set_device_offset(d.own.get(), -box.x, -box.y);
     }
+    // The gauge's first elements, while they stay as they are, are drawn
+    // once onto clear pixels into a picture of their own (the same place
+    // and size), copied in as the start of each new picture of the gauge.
+    const auto same_place = [&](cairo_surface_t* s) {
+        double x = 0, y = 0;
+        cairo_surface_get_device_offset(s, &x, &y);
+        return cairo_image_surface_get_width(s) == box.width && cairo_image_surface_get_height(s) == box.height &&
+               x == -box.x && y == -box.y;
+    };
+    if (d.own_ground && (d.own_ground_count == 0 || !same_place(d.own_ground.get()))) {
+        d.own_ground.reset();
+        d.own_ground_count = 0;
+    }
+    const std::size_t count = p.gauge->elements().size();
+    if (!d.own_ground) {
+        std::size_t quiet = 0;
+        while (quiet < count && quiet < d.quiet.size() && d.quiet[quiet] >= kBakePatience) ++quiet;
+        if (quiet > 0) {
+            Surface ground(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, box.width, box.height));
+            if (cairo_surface_status(ground.get()) != CAIRO_STATUS_SUCCESS) {
+                throw HostError("cannot make a picture of " + p.gauge->name());
+            }
+            cairo_surface_set_device_offset(ground.get(), -box.x, -box.y);
+            cairo_t* cr = cairo_create(ground.get());
+            try {
+                for (std::size_t e = 0; e < quiet; ++e) renderer_.draw_element(cr, *p.gauge, e, options, box);
+            } catch (...) {
+                cairo_destroy(cr);
+                throw;
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(ground.get());
+            d.own_ground = std::move(ground);
+            d.own_ground_count = quiet;
+        }
+    }
+    std::size_t first = 0;
+    if (d.own_ground) {
+        cairo_surface_flush(d.own.get());
+        std::memcpy(cairo_image_surface_get_data(d.own.get()), cairo_image_surface_get_data(d.own_ground.get()),
+                    std::size_t(cairo_image_surface_get_stride(d.own.get())) * box.height);
+        cairo_surface_mark_dirty(d.own.get());
+        first = d.own_ground_count;
+    }
     cairo_t* cr = cairo_create(d.own.get());
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (first == 0) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     try {
-        renderer_.draw(cr, *p.gauge, options, box);
+        for (std::size_t e = first; e < count; ++e) renderer_.draw_element(cr, *p.gauge, e, options, box);
     } catch (...) {
         cairo_destroy(cr);
         throw;
@@ -452,6 +514,78 @@ void PanelPainter::compose(cairo_t* cr, const Placement& p, Drawn& d, const Opti
     draw_own(p, d, options);
     cairo_set_source_surface(cr, d.own.get(), 0, 0);
     cairo_paint(cr);
+}
+
+void PanelPainter::bake(const Options& options) {
+    // In drawing order, window by window: an element may be baked when it
+    // is drawn the same wherever it is cut, has been quiet long enough, and
+    // nothing drawn before it that is not baked reaches where it does: so
+    // at any pixel the baked elements are the first ones drawn there, and
+    // the ground with them is what drawing them over the ground gives.
+    bool changed = false;
+    baked_ = 0;
+    std::vector<Bounds> under;  // what is drawn, not baked, so far in the window
+    for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
+        under.clear();
+        for (std::size_t k = 0; k < layout_.placements.size(); ++k) {
+            const Placement& p = layout_.placements[k];
+            Drawn& d = drawn_states_[k];
+            if (p.window != i) continue;
+            for (std::size_t e = 0; e < d.reach.size(); ++e) {
+                bool can = p.gauge != nullptr && !d.composed && !d.kept[e] && e < d.quiet.size() &&
+                           d.quiet[e] >= d.patience[e];
+                for (std::size_t u = 0; can && u < under.size(); ++u) can = !overlaps(under[u], d.reach[e]);
+                if (!can && !d.reach[e].empty()) under.push_back(d.reach[e]);
+                if (e >= d.baked.size() || bool(d.baked[e]) == can) continue;
+                if (!can) d.patience[e] = std::min<std::uint16_t>(kMostPatience, d.patience[e] * 2);
+                d.baked[e] = can;
+                changed = true;
+            }
+            for (const char b : d.baked) baked_ += b;
+        }
+    }
+    if (!changed && baked_ground_ != nullptr) return;
+
+    if (baked_ground_ == nullptr) {
+        baked_ground_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, layout_.width, layout_.height);
+        if (cairo_surface_status(baked_ground_) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(baked_ground_);
+            baked_ground_ = nullptr;
+            painted_.reset();  // all of it next time
+            throw HostError("cannot make a picture of " + panel_.file.string());
+        }
+    }
+    cairo_surface_flush(baked_ground_);
+    std::memcpy(cairo_image_surface_get_data(baked_ground_), cairo_image_surface_get_data(ground_),
+                std::size_t(cairo_image_surface_get_stride(ground_)) * layout_.height);
+    cairo_surface_mark_dirty(baked_ground_);
+    cairo_t* cr = cairo_create(baked_ground_);
+    try {
+        for (std::size_t k = 0; k < layout_.placements.size(); ++k) {
+            const Placement& p = layout_.placements[k];
+            const Drawn& d = drawn_states_[k];
+            if (p.gauge == nullptr || d.composed) continue;
+            const Bounds window = window_bounds(layout_, p.window);
+            for (std::size_t e = 0; e < d.baked.size(); ++e) {
+                if (!d.baked[e]) continue;
+                cairo_save(cr);
+                cairo_rectangle(cr, window.x, window.y, window.width, window.height);
+                cairo_clip(cr);
+                const cairo_matrix_t m = to_panel(p);
+                cairo_set_matrix(cr, &m);
+                renderer_.draw_element(cr, *p.gauge, e, options, window);
+                cairo_restore(cr);
+            }
+        }
+    } catch (...) {
+        cairo_destroy(cr);
+        cairo_surface_destroy(baked_ground_);
+        baked_ground_ = nullptr;
+        painted_.reset();  // all of it next time
+        throw;
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(baked_ground_);
 }
 
 const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostream& notices) {
@@ -472,8 +606,14 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         for (Drawn& d : drawn_states_) {
             for (Surface& s : d.pictures) s.reset();  // drawn in other lighting
             d.own_stale = true;
+            std::fill(d.baked.begin(), d.baked.end(), 0);
+            std::fill(d.quiet.begin(), d.quiet.end(), 0);
+            d.own_ground.reset();
+            d.own_ground_count = 0;
         }
         compose_ground(options);
+        if (baked_ground_ != nullptr) cairo_surface_destroy(baked_ground_);
+        baked_ground_ = nullptr;
         cairo_save(cr_);
         cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr_);
@@ -489,18 +629,25 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             }
         }
     } release{dirty};
+    // What is to be drawn again, by window: the rectangles gathered first
+    // and made a region in one go (joining them one by one costs more
+    // than the drawing of a small change), then joined as more are found.
+    std::vector<std::vector<cairo_rectangle_int_t>> gathered(layout_.windows.size());
     for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
-        dirty[i] = cairo_region_create();
         if (afresh) {
             const Bounds w = window_bounds(layout_, i);
-            const cairo_rectangle_int_t r{w.x, w.y, w.width, w.height};
-            cairo_region_union_rectangle(dirty[i], &r);
+            gathered[i].push_back({w.x, w.y, w.width, w.height});
         }
     }
+    std::vector<Bounds> moved;  // where changed elements are now
     const auto add = [&](std::size_t window, const Bounds& b) {
         if (b.empty()) return;
         const cairo_rectangle_int_t r{b.x, b.y, b.width, b.height};
-        cairo_region_union_rectangle(dirty[window], &r);
+        if (dirty[window] == nullptr) {
+            gathered[window].push_back(r);
+        } else {
+            cairo_region_union_rectangle(dirty[window], &r);
+        }
     };
     const auto overlap = [&](std::size_t window, const Bounds& b) {
         if (b.empty()) return CAIRO_REGION_OVERLAP_OUT;
@@ -510,6 +657,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
 
     // What changed, element by element, and where it was and is now.
     const std::size_t n = layout_.placements.size();
+    bool bake_due = false;
     for (std::size_t k = 0; k < n; ++k) {
         const Placement& p = layout_.placements[k];
         Drawn& d = drawn_states_[k];
@@ -532,6 +680,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 d.composed = true;
                 d.own_stale = true;
                 d.states = p.gauge->elements();
+                d.quiet.assign(d.states.size(), 0);
+                d.own_ground.reset();
+                d.own_ground_count = 0;
                 d.reach.assign(1, {});
                 if (p.size.width > 0 && p.size.height > 0) d.reach[0] = composed_reach(p, d, window);
                 d.whole.assign(1, 0);
@@ -546,6 +697,9 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 d.kept.assign(count, 0);
                 d.pictures.clear();
                 d.pictures.resize(count);
+                d.baked.assign(count, 0);
+                d.quiet.assign(count, 0);
+                d.patience.assign(count, kBakePatience);
                 const cairo_matrix_t m = to_panel(p);
                 for (std::size_t e = 0; e < count; ++e) {
                     if (p.size.width > 0 && p.size.height > 0) d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
@@ -558,8 +712,16 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
         if (p.gauge == nullptr || p.size.width <= 0 || p.size.height <= 0) continue;
         const auto& now = p.gauge->elements();
         if (d.composed) {
-            bool same = d.states.size() == now.size();
-            for (std::size_t e = 0; same && e < now.size(); ++e) same = same_state(d.states[e], now[e]);
+            bool same = true;
+            for (std::size_t e = 0; e < now.size(); ++e) {
+                if (same_state(d.states[e], now[e])) {
+                    if (d.quiet[e] < kMostPatience) ++d.quiet[e];
+                    continue;
+                }
+                same = false;
+                d.quiet[e] = 0;
+                if (e < d.own_ground_count) d.own_ground_count = 0;  // drawn in it as it was
+            }
             if (same) continue;
             ++changed_gauges_;
             add(p.window, d.reach[0]);
@@ -568,23 +730,48 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
             d.pictures[0].reset();
             d.own_stale = true;
             add(p.window, d.reach[0]);
+            moved.push_back(d.reach[0]);
             continue;
         }
         const cairo_matrix_t m = to_panel(p);
         bool changed = false;
         for (std::size_t e = 0; e < now.size(); ++e) {
-            if (same_state(d.states[e], now[e])) continue;
+            if (same_state(d.states[e], now[e])) {
+                if (d.quiet[e] < kMostPatience && ++d.quiet[e] == d.patience[e]) bake_due = true;
+                continue;
+            }
+            if (d.baked[e]) bake_due = true;  // to be taken out
+            d.quiet[e] = 0;
             changed = true;
             add(p.window, d.reach[e]);
             d.reach[e] = renderer_.element_reach(*p.gauge, e, m, window);
             d.kept[e] = renderer_.drawn_whole(*p.gauge, e, m);
             d.pictures[e].reset();  // drawn for other values
             add(p.window, d.reach[e]);
+            if (!d.reach[e].empty()) moved.push_back(d.reach[e]);
             d.states[e] = now[e];
         }
         if (changed) ++changed_gauges_;
     }
     if (afresh) changed_gauges_ = n;
+    for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
+        dirty[i] = cairo_region_create_rectangles(gathered[i].data(), int(gathered[i].size()));
+        if (cairo_region_status(dirty[i]) != CAIRO_STATUS_SUCCESS) throw HostError("out of memory");
+    }
+    // What is baked must come out when it changes or when something drawn
+    // before it comes to reach where it lies (all that changed is checked
+    // against all that is baked; which of them comes first, bake() sorts
+    // out); and more may be baked when an element's patience runs out.
+    if (!afresh && !bake_due && !moved.empty()) {
+        for (std::size_t k = 0; k < n && !bake_due; ++k) {
+            const Drawn& d = drawn_states_[k];
+            for (std::size_t e = 0; e < d.baked.size() && !bake_due; ++e) {
+                if (!d.baked[e]) continue;
+                for (const Bounds& b : moved) bake_due = bake_due || overlaps(b, d.reach[e]);
+            }
+        }
+    }
+    if (afresh || bake_due) bake(options);
     // A placeholder (strokes and text) is drawn whole wherever any of it is
     // drawn again, and what lies under and over it with it. A gauge's
     // element Cairo draws differently when cut is drawn whole where all of
@@ -605,18 +792,27 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
     for (std::size_t i = 0; i < layout_.windows.size(); ++i) {
         const int boxes = cairo_region_num_rectangles(dirty[i]);
         if (boxes == 0) continue;
+        // The ground back where anything is drawn again: its rows copied
+        // as they are (the same pixels as painting it through the region,
+        // without compositing through many clip boxes).
+        cairo_surface_flush(surface_);
+        unsigned char* to = cairo_image_surface_get_data(surface_);
+        const unsigned char* from = cairo_image_surface_get_data(baked_ground_);
+        const int stride = cairo_image_surface_get_stride(surface_);
         cairo_save(cr_);
         for (int b = 0; b < boxes; ++b) {
             cairo_rectangle_int_t r;
             cairo_region_get_rectangle(dirty[i], b, &r);
+            const int x1 = std::max(r.x, 0), x2 = std::min(r.x + r.width, layout_.width);
+            for (int y = std::max(r.y, 0); x2 > x1 && y < std::min(r.y + r.height, layout_.height); ++y) {
+                const std::size_t at = std::size_t(y) * stride + std::size_t(x1) * 4;
+                std::memcpy(to + at, from + at, std::size_t(x2 - x1) * 4);
+            }
+            cairo_surface_mark_dirty_rectangle(surface_, r.x, r.y, r.width, r.height);
             cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
             changed_.push_back({r.x, r.y, r.width, r.height});
         }
         cairo_clip(cr_);
-        cairo_set_source_surface(cr_, ground_, 0, 0);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr_);
-        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
         const Bounds group = window_bounds(layout_, i);
         for (std::size_t k = 0; k < n; ++k) {
             const Placement& p = layout_.placements[k];
@@ -636,6 +832,7 @@ const std::vector<Bounds>& PanelPainter::paint(const Options& options, std::ostr
                 try {
                     for (std::size_t e = 0; e < d.reach.size(); ++e) {
                         if (overlap(i, d.reach[e]) == CAIRO_REGION_OVERLAP_OUT) continue;
+                        if (e < d.baked.size() && d.baked[e]) continue;  // in the ground copied back
                         any = true;
                         if (!d.kept[e]) {
                             renderer_.draw_element(cr_, *p.gauge, e, options, group);

@@ -94,6 +94,9 @@ public:
     // and how many of them had changed.
     std::size_t drawn() const { return drawn_; }
     std::size_t changed() const { return changed_gauges_; }
+    // How many elements the ground holds drawn (baked), as the last paint
+    // left it.
+    std::size_t baked() const { return baked_; }
 
 private:
     // A placement as last drawn: by element, its state, where it reached
@@ -114,6 +117,13 @@ private:
         std::vector<char> whole;        // a placeholder: drawn whole, what is around it with it
         std::vector<char> kept;         // drawn whole, or from its picture where cut
         std::vector<Surface> pictures;  // of the kept elements, made when first cut
+        // An element that has not changed for a while, drawn on whole pixels
+        // and lying over nothing but such elements, is baked: drawn once
+        // into the ground, not drawn again while it stays so. `quiet`
+        // counts the paints since its state last changed; it is baked after
+        // `patience` of them, which doubles each time it is taken out again.
+        std::vector<char> baked;
+        std::vector<std::uint16_t> quiet, patience;
         bool valid = false;
         // A gauge shown scaled is drawn at its own size into `own` (its
         // pixels from `own_box`, in gauge pixels), then put into the panel
@@ -124,8 +134,15 @@ private:
         bool own_stale = true;  // its states or the lighting changed since `own` was drawn
         Bounds own_box;
         Surface own;
+        // Its first `own_ground_count` elements, quiet a while, drawn alone
+        // in a picture like `own`: where each new `own` starts.
+        Surface own_ground;
+        std::size_t own_ground_count = 0;
     };
     bool live_set_changed();
+    // Decides which elements are baked now; when that changed, composes
+    // `baked_ground_` again: the ground with them drawn on it.
+    void bake(const Options& options);
     void make_layout(std::ostream& notices);
     void compose_ground(const Options& options);
     cairo_matrix_t to_panel(const Placement& p) const;
@@ -151,10 +168,12 @@ private:
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
     cairo_surface_t* ground_ = nullptr;  // the windows' colour and bitmaps, lit as last painted
+    cairo_surface_t* baked_ground_ = nullptr;  // the ground and the baked elements, copied back where drawn again
     std::optional<Options> painted_;     // the lighting of the picture; none before the first paint
     std::vector<Bounds> changed_;
     std::size_t drawn_ = 0;
     std::size_t changed_gauges_ = 0;
+    std::size_t baked_ = 0;
 };
 
 // Draws the panel's windows, one below the other, from the gauges live in
