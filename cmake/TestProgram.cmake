@@ -23,3 +23,24 @@ function(gauges_test_pch)
   target_link_libraries(gauges_test_pch PRIVATE panelhost_core GTest::gtest GTest::gmock)
   target_precompile_headers(gauges_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> <host/json.h> <tests/harness.h>)
 endfunction()
+
+# Registers a test program's cases with CTest, each a test of its own. Under
+# the sanitizers the program runs whole as one test instead: a sanitized
+# process takes longer to start (0.3 to 0.5 s) than most cases take to run,
+# and one process also carries what a case leaves behind into the next.
+# (`<program> --gtest_filter=...` runs some of its cases.)
+#   gauges_add_tests(<target> [PROPERTIES <property> <value>...])
+function(gauges_add_tests target)
+  cmake_parse_arguments(T "" "" "PROPERTIES" ${ARGN})
+  if(GAUGES_SANITIZE)
+    add_test(NAME ${target} COMMAND ${target})
+    if(T_PROPERTIES)
+      set_tests_properties(${target} PROPERTIES ${T_PROPERTIES})
+    endif()
+    set_tests_properties(${target} PROPERTIES TIMEOUT 900)
+  elseif(T_PROPERTIES)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
