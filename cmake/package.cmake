@@ -35,7 +35,7 @@ set(native_host ${GAUGES_NATIVE_DIR}/bin/panelhost)
 add_custom_target(package_files ALL
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${catalogue_dir}
   COMMAND ${native_host} catalogue --gauges ${GAUGES_NATIVE_DIR}/gauges
-          --table ${PROJECT_SOURCE_DIR}/panels/states/catalogue.json -o ${catalogue_dir}
+          --table ${PROJECT_SOURCE_DIR}/panels/catalogue.json -o ${catalogue_dir}
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${PROJECT_SOURCE_DIR}/packaging/INSTALL.txt.in -DVERSION=${PROJECT_VERSION}
           -DNEEDS=${catalogue_dir}/gauges.txt -DOUT=${package_dir}/INSTALL.txt
           -P ${PROJECT_SOURCE_DIR}/packaging/install_text.cmake

@@ -32,5 +32,5 @@ endforeach()
 if(faults)
   message(FATAL_ERROR "${DOCS} is not what panelhost catalogue makes now (the new one is in ${WORK}):\n${faults}"
                       "Make it again: rm -r docs/catalogue && build/native/bin/panelhost catalogue "
-                      "--table panels/states/catalogue.json -o docs/catalogue")
+                      "--table panels/catalogue.json -o docs/catalogue")
 endif()
