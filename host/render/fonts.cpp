@@ -390,3 +390,6 @@ void draw_text(cairo_t* cr, const ELEMENT_STRING& s, std::string_view text) { de
 // that would fail every picture the host draws. (The art tools say the same
 // in their own text drawing; no program links both.)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Nor is that known loss reported at exit: a command's standard error says
+// only what the command has to say.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
