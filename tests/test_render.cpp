@@ -16,6 +16,7 @@
 #include "host/json.h"
 #include "host/render/panel.h"
 #include "host/render/renderer.h"
+#include "host/resources.h"
 #include "tests/fixtures/Test_Frame/bitmaps.h"
 #include "tests/fixtures/Test_Frame/tokens.h"
 #include "tests/harness.h"
@@ -942,6 +943,105 @@ cairo_surface_t* copy_of(cairo_surface_t* s, int width, int height) {
     cairo_paint(cr);
     cairo_destroy(cr);
     return image;
+}
+
+// A window is drawn through the rectangles of its pixels instead of its mask
+// where the gauge lies on whole pixels. That holds only if the rectangles
+// are exactly the mask's pixels and if Cairo puts down the same pixels
+// either way for a source that is only shifted, by fractions too, under a
+// clip of bands like a painter's: checked for every window of every module.
+TEST(WindowBoxes, AreTheMaskAndPaintWhatItPaints) {
+    const std::vector<std::string> names = {
+        "Test_Frame",         "Davrel_Attitude",       "Davrel_G_AOA_Wind", "Davrel_HSI",       "Mirelda_Annunciator",
+        "Torvane_Airspeed",   "Torvane_Altimeter",     "Torvane_Autopilot", "Torvane_Background2",
+        "Torvane_BckupAirspeed", "Torvane_EICAS",      "Torvane_MiniEICAS", "Torvane_Utils",    "Ulmira_ThrottlePanel"};
+    ModuleDir dir(names);
+    host::Host host(dir.path());
+    host::render::Renderer renderer;
+    int windows = 0, boxed = 0;
+    for (const std::string& name : names) {
+        const host::Module& module = host.load(name).module();
+        const host::render::ModuleImages& images = renderer.images(module);
+        for (const host::Bitmap& b : host::read_bitmaps(module)) {
+            cairo_surface_t* mask = images.window_mask(b.id);
+            ASSERT_NE(mask, nullptr);
+            const int width = cairo_image_surface_get_width(mask), height = cairo_image_surface_get_height(mask);
+            const int stride = cairo_image_surface_get_stride(mask);
+            const unsigned char* alpha = cairo_image_surface_get_data(mask);
+            int pixels = 0;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) pixels += alpha[y * stride + x] != 0;
+            }
+            if (pixels == 0) continue;
+            ++windows;
+            const auto* boxes = images.window_boxes(b.id);
+            if (boxes == nullptr) continue;  // drawn through the mask
+            ++boxed;
+            SCOPED_TRACE(name + " bitmap " + std::to_string(b.id));
+            ASSERT_LE(boxes->size(), host::render::ModuleImages::kMostWindowBoxes);
+            std::vector<int> covered(std::size_t(width) * height, 0);
+            for (const cairo_rectangle_int_t& r : *boxes) {
+                ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= width &&
+                            r.y + r.height <= height);
+                for (int y = r.y; y < r.y + r.height; ++y) {
+                    for (int x = r.x; x < r.x + r.width; ++x) ++covered[std::size_t(y) * width + x];
+                }
+            }
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    ASSERT_EQ(covered[std::size_t(y) * width + x], alpha[y * stride + x] == 255 ? 1 : 0)
+                        << "at (" << x << ", " << y << ")";
+                }
+            }
+            // A source of every alpha, shifted by whole pixels and fractions.
+            cairo_surface_t* source = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 24, height + 40);
+            auto* sp = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(source));
+            std::uint32_t seed = b.id * 2654435761u;
+            for (int i = 0; i < (width + 24) * (height + 40); ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                const std::uint32_t a = (seed >> 24) % 3 == 0 ? (seed >> 8) & 0xFF : (seed >> 24) % 3 == 1 ? 255 : 0;
+                const auto channel = [&](int shift) { return ((seed >> shift) & 0xFF) * a / 255 << shift; };
+                sp[i] = a << 24 | channel(16) | channel(8) | channel(0);  // premultiplied
+            }
+            cairo_surface_mark_dirty(source);
+            for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {-12.0, -20.0}, {-0.5, -7.25}, {-3.75, 0.5}, {-1.0, -33.3}}) {
+                cairo_surface_t* out[2];
+                for (int k = 0; k < 2; ++k) {
+                    out[k] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width + 8, height + 8);
+                    cairo_t* cr = cairo_create(out[k]);
+                    cairo_set_source_rgba(cr, 0.2, 0.5, 0.7, 0.8);
+                    cairo_paint(cr);
+                    // Bands, as a painter's region of changes cuts.
+                    cairo_rectangle(cr, 0, 0, width + 8, (height + 8) / 2);
+                    cairo_rectangle(cr, 3, (height + 8) / 2 + 2, width, height / 3 + 1);
+                    cairo_clip(cr);
+                    cairo_translate(cr, 4, 4);
+                    if (k == 0) {
+                        cairo_set_source_surface(cr, source, dx, dy);
+                        cairo_mask_surface(cr, mask, 0, 0);
+                    } else {
+                        for (const cairo_rectangle_int_t& r : *boxes) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+                        cairo_clip(cr);
+                        cairo_set_source_surface(cr, source, dx, dy);
+                        cairo_paint(cr);
+                    }
+                    cairo_destroy(cr);
+                    cairo_surface_flush(out[k]);
+                }
+                const Picture masked(out[0]), boxed_picture(out[1]);
+                for (int y = 0; y < height + 8; ++y) {
+                    for (int x = 0; x < width + 8; ++x) {
+                        ASSERT_EQ(boxed_picture.stored(x, y), masked.stored(x, y))
+                            << "at (" << x << ", " << y << "), source shifted by " << dx << ", " << dy;
+                    }
+                }
+            }
+            cairo_surface_destroy(source);
+        }
+    }
+    // The tapes' windows are drawn through their rectangles.
+    EXPECT_GT(windows, 10);
+    EXPECT_GT(boxed, windows / 2);
 }
 
 // An image is drawn from its inked part: that part must hold every pixel of

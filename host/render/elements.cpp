@@ -61,6 +61,14 @@ bool bilinear_reach(cairo_matrix_t m) {
     return std::hypot(m.xx, m.xy) <= kWidest && std::hypot(m.yx, m.yy) <= kWidest;
 }
 
+// Whether the context's matrix only moves by whole pixels: a rectangle
+// given in its space then cuts exactly along pixel edges.
+bool on_whole_pixels(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+}
+
 bool bilinear_reach(cairo_t* cr) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
@@ -95,14 +103,24 @@ void draw_needle(cairo_t* cr, const ModuleImages& images, const ELEMENT_NEEDLE& 
     cairo_restore(cr);
 }
 
-// `place_source` sets the source, false when nothing of it shows.
+// `place_source` sets the source, false when nothing of it shows;
+// `shifted_only`: the source it sets is only moved, never turned or scaled.
 void draw_through_window(cairo_t* cr, const ModuleImages& images, ID window, PIXPOINT at,
-                         const std::function<bool(cairo_t*)>& place_source) {
+                         const std::function<bool(cairo_t*)>& place_source, bool shifted_only) {
     cairo_surface_t* mask = images.window_mask(window);
     if (mask == nullptr) return;
     cairo_save(cr);
     cairo_translate(cr, at.x, at.y);
-    if (place_source(cr)) cairo_mask_surface(cr, mask, 0, 0);
+    const std::vector<cairo_rectangle_int_t>* boxes = images.window_boxes(window);
+    if (shifted_only && boxes != nullptr && on_whole_pixels(cr)) {
+        // The mask is all or nothing: where it is all, a source only shifted
+        // puts down the same pixels painted through those rectangles.
+        for (const cairo_rectangle_int_t& b : *boxes) cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+        cairo_clip(cr);
+        if (!boxes->empty() && place_source(cr)) cairo_paint(cr);
+    } else if (place_source(cr)) {
+        cairo_mask_surface(cr, mask, 0, 0);
+    }
     cairo_restore(cr);
     paint_image(cr, images.window_art(window), images.inked_art(window), at.x, at.y);
 }
@@ -123,7 +141,7 @@ void draw_moving_image(cairo_t* cr, const ModuleImages& images, const ELEMENT_MO
             cairo_set_source_surface(c, images.image(strip_id), dx, dy);
         }
         return true;
-    });
+    }, true);
 }
 
 void draw_sprite(cairo_t* cr, const ModuleImages& images, const ELEMENT_SPRITE& s, double x, double y, double rotation) {
@@ -155,7 +173,7 @@ void draw_sprite(cairo_t* cr, const ModuleImages& images, const ELEMENT_SPRITE& 
         cairo_set_source(c, pattern);
         cairo_pattern_destroy(pattern);
         return true;
-    });
+    }, false);
 }
 
 // How far a slider's bitmap is moved from its position; empty when a product

@@ -129,6 +129,43 @@ Inked part_of(cairo_surface_t* whole, const Bounds& part) {
     return {s, part.x, part.y, part.width, part.height};
 }
 
+// The window pixels of a bitmap as rectangles: each row's runs, a row with
+// the same runs as the one above joining its rectangles; none when they
+// come to more than `most`.
+std::optional<std::vector<cairo_rectangle_int_t>> boxes_of_window(const Bitmap& b, std::size_t most) {
+    std::vector<cairo_rectangle_int_t> boxes, above, row;
+    const auto flush = [&] {
+        boxes.insert(boxes.end(), above.begin(), above.end());
+        above.clear();
+    };
+    for (int y = 0; y < b.height; ++y) {
+        row.clear();
+        const std::uint8_t* px = &b.rgb[std::size_t(y) * b.width * 3];
+        for (int x = 0; x < b.width;) {
+            if (!is_window(px[x * 3], px[x * 3 + 1], px[x * 3 + 2])) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < b.width && is_window(px[x * 3], px[x * 3 + 1], px[x * 3 + 2])) ++x;
+            row.push_back({from, y, x - from, 1});
+        }
+        const bool same = row.size() == above.size() &&
+                          std::equal(row.begin(), row.end(), above.begin(), [](const auto& r, const auto& a) {
+                              return r.x == a.x && r.width == a.width;
+                          });
+        if (same) {
+            for (auto& a : above) ++a.height;
+        } else {
+            flush();
+            above = row;
+        }
+        if (boxes.size() + above.size() > most) return std::nullopt;
+    }
+    flush();
+    return boxes;
+}
+
 }  // namespace
 
 cairo_surface_t* image_surface(const Bitmap& bitmap) {
@@ -147,6 +184,7 @@ ModuleImages::ModuleImages(const Module& module) {
         e.art = surface_from(bmp, CAIRO_FORMAT_ARGB32, [](auto r, auto g, auto b) {
             return is_black(r, g, b) || is_window(r, g, b) ? 0u : opaque(r, g, b);
         });
+        e.window_boxes = boxes_of_window(bmp, kMostWindowBoxes);
         e.image_part = inked_part(bmp, e.ink.box);
         e.art_part = inked_part(bmp, ink_box(bmp, [](auto r, auto g, auto b) { return !is_window(r, g, b); }));
         e.inked_image = part_of(e.image, e.image_part);
@@ -184,6 +222,11 @@ cairo_surface_t* ModuleImages::image(std::uint32_t id) const {
 cairo_surface_t* ModuleImages::window_mask(std::uint32_t id) const {
     const Entry* e = find(id);
     return e ? e->mask : nullptr;
+}
+
+const std::vector<cairo_rectangle_int_t>* ModuleImages::window_boxes(std::uint32_t id) const {
+    const Entry* e = find(id);
+    return e && e->window_boxes ? &*e->window_boxes : nullptr;
 }
 
 cairo_surface_t* ModuleImages::window_art(std::uint32_t id) const {

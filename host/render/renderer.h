@@ -71,6 +71,11 @@ public:
     cairo_surface_t* image(std::uint32_t id) const;
     cairo_surface_t* window_mask(std::uint32_t id) const;
     cairo_surface_t* window_art(std::uint32_t id) const;
+    // The window's pixels as a few rectangles (rows with the same runs
+    // joined), or null when they take more than kMostWindowBoxes: painting
+    // through them on whole pixels puts down what the mask does, for less.
+    const std::vector<cairo_rectangle_int_t>* window_boxes(std::uint32_t id) const;
+    static constexpr std::size_t kMostWindowBoxes = 8;
     // The image as the dimmed panel lighting shows it, made on first use:
     // what an unlit element's picture becomes, computed once per bitmap.
     cairo_surface_t* dimmed(std::uint32_t id) const;
@@ -88,6 +93,7 @@ private:
         cairo_surface_t* image = nullptr;
         cairo_surface_t* mask = nullptr;
         cairo_surface_t* art = nullptr;
+        std::optional<std::vector<cairo_rectangle_int_t>> window_boxes;
         mutable cairo_surface_t* dimmed = nullptr;
         Bounds image_part, art_part;  // where the inked parts lie; empty: nothing shows
         Inked inked_image, inked_art;
