@@ -12,9 +12,6 @@
 
 #include "host/error.h"
 
-template class nlohmann::basic_json<nlohmann::ordered_map>;
-template class nlohmann::basic_json<>;
-
 namespace host {
 
 std::string shortest(double value) {

@@ -12,12 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-// Both JSON types in use are compiled once, in json.cpp: a file including
-// this header compiles only what it calls of them beyond that (most of the
-// host's and its tests' compile time went to compiling them again per file).
-extern template class nlohmann::basic_json<nlohmann::ordered_map>;
-extern template class nlohmann::basic_json<>;
-
 namespace host {
 
 using Json = nlohmann::ordered_json;
