@@ -77,6 +77,14 @@ public:
         for (ssize_t n; (n = recv(fd_, buffer, sizeof buffer, 0)) > 0;) out.append(buffer, std::size_t(n));
         return out;
     }
+    // What comes until the end of a header block ("\r\n\r\n"), or
+    // everything until the timeout when none comes.
+    std::string head() {
+        std::string out;
+        char c;
+        while (out.find("\r\n\r\n") == std::string::npos && recv(fd_, &c, 1, 0) == 1) out += c;
+        return out;
+    }
     // True when the server has closed the connection (end of file or reset)
     // within the timeout.
     bool closed_by_server() {
@@ -289,6 +297,47 @@ TEST(ServeLoad, HoldsUnderSlowClientsGarbageFloodsAndReconnects) {
                 elapsed);
     if (kFigures) {
         EXPECT_LT(after - quiet, 32.0) << "resident memory grew from " << quiet << " MiB to " << after << " MiB";
+    }
+    EXPECT_GT(server.stop(), 0u);
+}
+
+// A client that asks leave before sending its body (curl does for a body
+// over a kilobyte, and waits a second for it) gets it at once and then its
+// answer; a body too large is refused without being asked for, and an
+// HTTP/1.0 request's expectation is ignored.
+TEST(ServeExpect, LeaveToSendTheBodyIsGivenAtOnce) {
+    host::serve::ServerOptions options{{GAUGES_DIR, PANELS_DIR "/Torvane/panel.cfg", {}}, 0, {}};
+    host::serve::Server server(std::move(options));
+    const int port = server.start();
+    const std::string body = R"({"on": true})";
+    const struct {
+        const char* version;
+        const char* expect;
+        std::size_t length;
+        const char* first;  // how the first header block the server sends starts
+        bool body_after;    // the body goes after that block (else with the headers)
+        const char* last;   // how the answer after the body starts
+    } cases[] = {
+        {"1.1", "100-continue", body.size(), "HTTP/1.1 100 Continue\r\n\r\n", true, "HTTP/1.1 200"},
+        {"1.1", "100-Continue", body.size(), "HTTP/1.1 100 Continue\r\n\r\n", true, "HTTP/1.1 200"},
+        {"1.1", "100-continue", 70000, "HTTP/1.1 413", false, nullptr},
+        {"1.0", "100-continue", body.size(), "HTTP/1.0 200", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("HTTP/") + c.version + ", Expect: " + c.expect + ", " + std::to_string(c.length));
+        Raw client(port);
+        ASSERT_TRUE(client.connected());
+        std::string request = std::string("POST /api/night HTTP/") + c.version + "\r\nHost: 127.0.0.1:" +
+                              std::to_string(port) + "\r\nContent-Type: application/json\r\nExpect: " + c.expect +
+                              "\r\nContent-Length: " + std::to_string(c.length) + "\r\n\r\n";
+        if (!c.body_after && c.length == body.size()) request += body;
+        ASSERT_TRUE(client.send(request));
+        const std::string first = client.head();
+        EXPECT_EQ(first.rfind(c.first, 0), 0u) << first;
+        if (!c.body_after) continue;
+        ASSERT_TRUE(client.send(body));
+        const std::string last = client.head();
+        EXPECT_EQ(last.rfind(c.last, 0), 0u) << last;
     }
     EXPECT_GT(server.stop(), 0u);
 }

@@ -233,6 +233,24 @@ private:
         if (const auto length = parser_->content_length(); length && *length > kMaxBody) {
             return refuse(http::error::body_limit);
         }
+        // A client that asks leave to send its body waits for it (curl a
+        // second, others until their own timeout) before sending; an HTTP/1.0
+        // request's expectation is ignored, as the protocol says.
+        const auto& head = parser_->get();
+        if (!parser_->is_done() && head.version() >= 11 &&
+            beast::iequals(beast::string_view(head[http::field::expect]), "100-continue")) {
+            static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            net::async_write(stream_, net::buffer(kContinue.data(), kContinue.size()),
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                 if (ec) return self->close();
+                                 self->read_rest();
+                             });
+            return;
+        }
+        read_rest();
+    }
+
+    void read_rest() {
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->refuse(ec);
             self->handle(self->parser_->release());
