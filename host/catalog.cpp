@@ -85,7 +85,8 @@ void print_list(std::ostream& out, const std::filesystem::path& gauges_dir, cons
         for (const PanelGauge& g : w.gauges) {
             out << "  line " << g.line << ": " << g.key << "=" << g.module << "!" << g.gauge << " at " << g.x << ", "
                 << g.y;
-            if (g.width > 0) out << ", " << g.width << " x " << g.height;
+            if (g.width > 0 && g.height > 0) out << ", " << g.width << " x " << g.height;
+            if (g.width > 0 && g.height == 0) out << ", " << g.width << " wide";
             if (!g.parameter.empty()) out << ", parameter \"" << g.parameter << '"';
             out << '\n';
         }

@@ -92,9 +92,10 @@ void not_used(Panel& panel, const std::string& name, int line) {
 PanelGauge gauge_line(const std::filesystem::path& file, const RawGauge& raw) {
     const int line_number = raw.line;
     const auto parts = split(raw.value, ',');
-    if (parts.size() != 3 && parts.size() < 5) {
+    if (parts.size() < 3) {
         fail(file, line_number,
-             "a gauge line is Name, x, y or Name, x, y, width, height (then, if any, the gauge's parameter text)");
+             "a gauge line is Name, x, y, then if it is shown at another size its width, or width and height (then, "
+             "if any, the gauge's parameter text)");
     }
     PanelGauge g;
     g.line = line_number;
@@ -109,10 +110,8 @@ PanelGauge gauge_line(const std::filesystem::path& file, const RawGauge& raw) {
     }
     g.x = pixels(parts[1], file, line_number, -kMaxPictureSide, "a gauge's x");
     g.y = pixels(parts[2], file, line_number, -kMaxPictureSide, "a gauge's y");
-    if (parts.size() >= 5) {
-        g.width = pixels(parts[3], file, line_number, 1, "a gauge's width");
-        g.height = pixels(parts[4], file, line_number, 1, "a gauge's height");
-    }
+    if (parts.size() >= 4) g.width = pixels(parts[3], file, line_number, 1, "a gauge's width");
+    if (parts.size() >= 5) g.height = pixels(parts[4], file, line_number, 1, "a gauge's height");
     if (parts.size() > 5) {
         // Everything after the fifth comma, commas and all.
         std::size_t at = 0;

@@ -7,11 +7,13 @@
 //   gauge00=Torvane_EICAS!Torvane_EICAS, 10, 10, 660, 484
 //   gauge01=Torvane_Utils, 10, 500
 //   gauge02=Module!Gauge, 10, 150, 385, 85, mode=1
+//   gauge03=Torvane_Utils, 10, 600, 273  half size: the height keeps the proportions
 //
 // A gauge line names the module file and the gauge in it (Module!Gauge; a
 // name alone is both), its top-left corner, and optionally the size it is
-// drawn at (its own size without); after the size, the rest of the line is
-// the gauge's parameter text, kept as written. Module files are found in the
+// drawn at (its own size without; a width alone scales both sides alike, as
+// the simulator does); after the size, the rest of the line is the gauge's
+// parameter text, kept as written. Module files are found in the
 // gauges directory without regard to case, as the simulator's file system
 // finds them.
 //
@@ -51,7 +53,7 @@ struct PanelGauge {
     int x = 0;
     int y = 0;
     int width = 0;   // 0: the gauge's own size
-    int height = 0;
+    int height = 0;  // 0 with a width: scaled as the width is
     int line = 0;    // in the file, for messages
     std::string key;        // as written: "gauge00"
     std::string parameter;  // the text after the size; empty: none

@@ -284,13 +284,14 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
     dir.write_file("good.cfg", "[Window Titles]\nWindow00=Main\n\n[Window00]\nsize_mm=400,300\n"
                                "background_color=10,20,30\ngauge00=Test_Frame!Test_Frame, 10, 20\n"
                                "gauge01=Torvane_Background2, 0, 0, 171, 172 // half size\n"
-                               "gauge02=Torvane_Utils!Other_Gauge, 5, 6, 7, 8\nfile=panel.bmp\n");
+                               "gauge02=Torvane_Utils!Other_Gauge, 5, 6, 7, 8\nfile=panel.bmp\n"
+                               "gauge03=Torvane_Utils, 1, 2, 3\n");
     const host::Panel panel = host::read_panel(dir.path() / "good.cfg");
     ASSERT_EQ(panel.windows.size(), 1u);
     const host::PanelWindow& w = panel.windows[0];
     EXPECT_EQ(w.width, 400);
     EXPECT_EQ(w.height, 300);
-    ASSERT_EQ(w.gauges.size(), 3u);
+    ASSERT_EQ(w.gauges.size(), 4u);
     EXPECT_EQ(w.gauges[0].module, "Test_Frame");
     EXPECT_EQ(w.gauges[0].gauge, "Test_Frame");
     EXPECT_EQ(w.gauges[0].y, 20);
@@ -300,6 +301,8 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
     EXPECT_EQ(w.gauges[2].module, "Torvane_Utils") << "the module file is the part before the !";
     EXPECT_EQ(w.gauges[2].gauge, "Other_Gauge") << "the gauge the part after it";
     EXPECT_EQ(w.file, dir.path() / "panel.bmp") << "the bitmap lies beside panel.cfg";
+    EXPECT_EQ(w.gauges[3].width, 3) << "a width alone";
+    EXPECT_EQ(w.gauges[3].height, 0);
 
     const struct {
         const char* text;
@@ -321,7 +324,6 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
         {"[Window00]\ngauge00=Test_Frame, 0, 0, 0, 5\n", "a gauge's width 0 is outside"},
         {"[Window00]\ngauge00=Test_Frame, 0, 0, 5, 16385\n", "a gauge's height 16385 is outside"},
         {"[Window00]\ngauge00=Test_Frame, 99999999999, 0\n", "\"99999999999\" is not a whole number"},
-        {"[Window00]\ngauge00=Test_Frame, 1, 2, 3\n", "a gauge line is"},
         {"[Window00]\ngauge00=Test_Frame, 1, 2, 3, x, mode=1\n", "good.cfg:2: \"x\" is not a whole number"},
         {"[Window00]\ngauge01=Test_Frame, 0, 0\ngauge00=Test_Frame, y, 0\n", "good.cfg:3: \"y\" is not"},
         {"[VCockpit01]\nno equals sign\n", "good.cfg:2: expected key=value"},
@@ -623,7 +625,8 @@ TEST(PanelLayout, MapsAPanelPixelToTheGaugeOnTopAndItsOwnPoint) {
     // Test_Frame is 340 x 200.
     dir.write_file("panel.cfg", "[Window00]\nsize_mm=500,400\n"
                                 "gauge00=Test_Frame, 50, 40\ngauge01=Not_Built, 0, 260, 80, 90\n"
-                                "gauge02=Test_Frame, 0, 0, 85, 50\n"
+                                "gauge02=Test_Frame, 0, 0, 85, 50\ngauge03=Test_Frame, 400, 300, 85\n"
+                                "gauge04=Not_Built, 300, 300, 60\n"
                                 "[Window01]\nsize_mm=120,100\ngauge00=Test_Frame, 20, 10\n");
     const host::Panel panel = host::read_panel(dir.path() / "panel.cfg");
     host::Host host(dir.path());
@@ -631,13 +634,17 @@ TEST(PanelLayout, MapsAPanelPixelToTheGaugeOnTopAndItsOwnPoint) {
     host::load_panel(host, panel, notices);
     host::render::Renderer renderer;
     const host::render::PanelLayout layout = host::render::layout_panel(renderer, host, panel, notices);
-    ASSERT_EQ(layout.placements.size(), 4u);
+    ASSERT_EQ(layout.placements.size(), 6u);
     EXPECT_EQ(layout.width, 500);
     EXPECT_EQ(layout.height, 500);
-    EXPECT_EQ(layout.placements[3].y, 410) << "the second window lies below the first";
+    EXPECT_EQ(layout.placements[5].y, 410) << "the second window lies below the first";
+    EXPECT_EQ(layout.placements[3].scale_y, 0.25) << "a width alone scales the height alike";
+    EXPECT_EQ(layout.placements[4].size.width, 60) << "a placeholder given a width alone is square";
+    EXPECT_EQ(layout.placements[4].size.height, 60);
     const host::Gauge* first = host.find("Test_Frame", 1);
     const host::Gauge* quarter = host.find("Test_Frame", 2);
-    const host::Gauge* below = host.find("Test_Frame", 3);
+    const host::Gauge* by_width = host.find("Test_Frame", 3);
+    const host::Gauge* below = host.find("Test_Frame", 4);
     const struct {
         int x, y;
         const host::Gauge* gauge;
@@ -649,6 +656,8 @@ TEST(PanelLayout, MapsAPanelPixelToTheGaugeOnTopAndItsOwnPoint) {
         {390, 100, nullptr, 0, 0, "just beyond it"},
         {50, 40, quarter, 200, 160, "the gauge drawn later is on top, scaled back to its own pixels"},
         {84, 49, quarter, 336, 196, "the scaled gauge's last pixel"},
+        {484, 349, by_width, 336, 196, "the last pixel of a gauge scaled by its width alone"},
+        {440, 350, nullptr, 0, 0, "and not one below it"},
         {10, 300, nullptr, 0, 0, "a placeholder takes no mouse"},
         {25, 405, nullptr, 0, 0, "the second window's ground"},
         {20, 410, below, 0, 0, "a gauge in the second window"},

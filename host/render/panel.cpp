@@ -134,11 +134,12 @@ PanelLayout lay_out(Renderer& renderer, Host& host, const Panel& panel,
             Size own = gauge ? renderer.size(*gauge) : Size{kPlaceholderSize, kPlaceholderSize};
             if (gauge == nullptr) {
                 if (notices != nullptr) *notices << missing_notice(host.gauges_dir(), panel, g);
-                if (g.width > 0) own = {g.width, g.height};
+                // A placeholder's own shape is square.
+                if (g.width > 0) own = {g.width, g.height > 0 ? g.height : g.width};
             }
             const bool scaled = gauge != nullptr && g.width > 0 && own.width > 0 && own.height > 0;
             const double sx = scaled ? double(g.width) / own.width : 1;
-            const double sy = scaled ? double(g.height) / own.height : 1;
+            const double sy = !scaled ? 1 : g.height > 0 ? double(g.height) / own.height : sx;
             layout.placements.push_back({i, &g, gauge, own, g.x, g.y, sx, sy});
             if (own.width <= 0 || own.height <= 0 || (w.width != 0 && w.height != 0)) continue;
             // A window without a size reaches as far as its gauges draw,
