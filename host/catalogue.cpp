@@ -14,9 +14,9 @@
 #include "host/error.h"
 #include "host/host.h"
 #include "host/json.h"
+#include "host/names.h"
 #include "host/panel_config.h"
 #include "host/render/renderer.h"
-#include "host/serve/names.h"
 
 namespace host::catalogue {
 
@@ -248,12 +248,12 @@ std::string hex(std::uint32_t v) {
 }
 
 std::string token_text(std::uint32_t token) {
-    const auto name = serve::token_name(token);
+    const auto name = token_name(token);
     return std::to_string(token) + " " + (name ? "`" + std::string(*name) + "`" : std::string("(no name)"));
 }
 
 std::string event_text(std::uint32_t event) {
-    const auto name = serve::event_name(event);
+    const auto name = event_name(event);
     return (name ? "`" + std::string(*name) + "`" : std::string("(no name)")) + " " + hex(event) + " (" +
            std::to_string(event) + ")";
 }
@@ -412,7 +412,7 @@ std::string needs(const Findings& f, const Entry&, const std::map<std::string, s
     out << "  panel.cfg:  gauge00=" << f.name << "!" << f.name << ", 0, 0, " << f.width << ", " << f.height << "\n";
     std::vector<std::string> tokens;
     for (std::uint32_t t : f.tokens) {
-        const auto name = serve::token_name(t);
+        const auto name = token_name(t);
         tokens.push_back(name ? std::string(*name) + " (" + std::to_string(t) + ")" : std::to_string(t));
     }
     const std::string head = "  reads " + std::to_string(f.tokens.size()) + " simulator variables: ";

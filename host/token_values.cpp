@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/error.h"
+#include "host/names.h"
 
 namespace host {
 
@@ -15,10 +16,12 @@ constexpr std::size_t kQuoted = 40;
 
 std::string quoted(const Json& value) { return excerpt(dump(value), kQuoted); }
 
-std::uint32_t token_number(std::string_view key) {
+// A token by its number or by its name in frame/tokens.h.
+std::uint32_t token_of(std::string_view key) {
     if (key.empty() || key.find_first_not_of("0123456789") != std::string_view::npos) {
+        if (const std::optional<std::uint32_t> named = token_number(key)) return *named;
         throw HostError("token \"" + excerpt(key, kQuoted) +
-                        "\" is not a decimal number");
+                        "\" is neither a decimal number nor a token's name (frame/tokens.h)");
     }
     const std::string_view digits = key.substr(std::min(key.find_first_not_of('0'), key.size() - 1));
     if (digits.size() > 10 || std::stoull(std::string(digits)) > std::numeric_limits<std::uint32_t>::max()) {
@@ -46,7 +49,7 @@ TokenValues parse_token_values(const Json& object) {
     if (!object.is_object()) throw HostError("must be a JSON object of \"TOKEN\": VALUE, not " + quoted(object));
     TokenValues values;
     for (const auto& [key, value] : object.items()) {
-        const std::uint32_t token = token_number(key);
+        const std::uint32_t token = token_of(key);
         values.emplace_back(token, token_value(token, value));
     }
     return values;
@@ -58,7 +61,7 @@ TokenValue parse_token_setting(std::string_view text) {
         throw HostError("\"" + excerpt(text, kQuoted) +
                         "\" is not TOKEN=VALUE");
     }
-    const std::uint32_t token = token_number(text.substr(0, eq));
+    const std::uint32_t token = token_of(text.substr(0, eq));
     const std::string_view value_text = text.substr(eq + 1);
     Json value;
     try {

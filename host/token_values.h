@@ -1,7 +1,8 @@
 // Token values to set in the simulator before gauges run, read one way
 // wherever they come from: a scenario's "set" step, `panelhost render --set
-// TOKEN=VALUE` and `--tokens FILE`. A token is a decimal number; a value a
-// number or one of "nan", "inf", "-inf". Errors name the bad token or value;
+// TOKEN=VALUE` and `--tokens FILE`. A token is a decimal number or its name
+// in frame/tokens.h (PANEL_POWER for 769); a value a number or one of "nan",
+// "inf", "-inf". Errors name the bad token or value;
 // the caller says where it was (a step, an option, a file).
 #pragma once
 

@@ -75,10 +75,18 @@ TEST(TokenValues, ReadsTokenEqualsValueAsTheScenariosRead) {
         std::uint32_t token;
         double value;
     } good[] = {
-        {"769=1", 769, 1},       {"61=250.5", 61, 250.5},  {"64=nan", 64, nan},
-        {"66=-inf", 66, -inf},   {"66=inf", 66, inf},      {"0=-1e3", 0, -1000},
-        {"4294967295=0", 4294967295u, 0}, {"0061=2", 61, 2}, {"61=\"nan\"", 61, nan},
+        {"769=1", 769, 1},
+        {"61=250.5", 61, 250.5},
+        {"64=nan", 64, nan},
+        {"66=-inf", 66, -inf},
+        {"66=inf", 66, inf},
+        {"0=-1e3", 0, -1000},
+        {"4294967295=0", 4294967295u, 0},
+        {"0061=2", 61, 2},
+        {"61=\"nan\"", 61, nan},
         {"61= 7 ", 61, 7},
+        {"PANEL_POWER=1", 769, 1},
+        {"AIRSPEED=250.5", 61, 250.5},
     };
     for (const auto& c : good) {
         const host::TokenValue got = host::parse_token_setting(c.text);
@@ -108,10 +116,11 @@ TEST(TokenValues, RefusesBadSettingsNamingTheTokenOrValue) {
     } bad[] = {
         {"769", "\"769\" is not TOKEN=VALUE"},
         {"", "\"\" is not TOKEN=VALUE"},
-        {"foo=1", "token \"foo\" is not a decimal number"},
-        {"=1", "token \"\" is not a decimal number"},
-        {"-1=1", "token \"-1\" is not a decimal number"},
-        {"0x301=1", "token \"0x301\" is not a decimal number"},
+        {"foo=1", "token \"foo\" is neither a decimal number nor a token's name (frame/tokens.h)"},
+        {"panel_power=1", "token \"panel_power\" is neither a decimal number nor a token's name (frame/tokens.h)"},
+        {"=1", "token \"\" is neither a decimal number nor a token's name (frame/tokens.h)"},
+        {"-1=1", "token \"-1\" is neither a decimal number nor a token's name (frame/tokens.h)"},
+        {"0x301=1", "token \"0x301\" is neither a decimal number nor a token's name (frame/tokens.h)"},
         {"4294967296=1", "token 4294967296 is out of range"},
         {"99999999999999999999999999=1", "token 99999999999999999999999999 is out of range"},
         {"769=abc", "the value of token 769 " + value_error + "\"abc\""},
@@ -137,15 +146,18 @@ std::string values_error(const host::Json& object) {
 }
 
 TEST(TokenValues, ReadsAnObjectOfTokensInItsOrderAndRefusesAnythingElse) {
-    const host::TokenValues values = host::parse_token_values(host::Json::parse(R"({"769": 1, "61": -2.5, "64": "inf"})"));
-    ASSERT_EQ(values.size(), 3u);
+    const host::TokenValues values =
+        host::parse_token_values(host::Json::parse(R"({"769": 1, "61": -2.5, "64": "inf", "ALTITUDE": 5000})"));
+    ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[0], host::TokenValue(769, 1));
     EXPECT_EQ(values[1], host::TokenValue(61, -2.5));
     EXPECT_EQ(values[2], host::TokenValue(64, std::numeric_limits<double>::infinity()));
+    EXPECT_EQ(values[3], host::TokenValue(74, 5000)) << "a token by its name";
     EXPECT_TRUE(host::parse_token_values(host::Json::object()).empty());
 
     EXPECT_EQ(values_error(host::Json::parse("[1]")), "must be a JSON object of \"TOKEN\": VALUE, not [1]");
-    EXPECT_EQ(values_error(host::Json::parse(R"({"769": 1, "x1": 2})")), "token \"x1\" is not a decimal number");
+    EXPECT_EQ(values_error(host::Json::parse(R"({"769": 1, "x1": 2})")),
+              "token \"x1\" is neither a decimal number nor a token's name (frame/tokens.h)");
     EXPECT_EQ(values_error(host::Json::parse(R"({"769": null})")),
               "the value of token 769 must be a number or \"nan\", \"inf\", \"-inf\", not null");
 }
@@ -169,7 +181,8 @@ TEST(TokenValues, FileErrorsNameTheFile) {
     EXPECT_THAT(error(dir.path() / "broken.json"), HasSubstr((dir.path() / "broken.json").string() + ": not valid JSON: "));
     dir.write_file("token.json", R"({"769": 1, "seven": 2})");
     EXPECT_EQ(error(dir.path() / "token.json"),
-              (dir.path() / "token.json").string() + ": token \"seven\" is not a decimal number");
+              (dir.path() / "token.json").string() +
+                  ": token \"seven\" is neither a decimal number nor a token's name (frame/tokens.h)");
     dir.write_file("list.json", "[769, 1]");
     EXPECT_EQ(error(dir.path() / "list.json"),
               (dir.path() / "list.json").string() + ": must be a JSON object of \"TOKEN\": VALUE, not [769,1]");

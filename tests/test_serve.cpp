@@ -1,10 +1,9 @@
 // The live panel server: its session (what the page does, what changed,
 // recordings that replay exactly), its HTTP answers to bad requests, its
 // stream, and the command's clean stop.
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -23,10 +22,10 @@
 #include "host/describe.h"
 #include "host/error.h"
 #include "host/module.h"
+#include "host/names.h"
 #include "host/render/panel.h"
 #include "host/scenario.h"
 #include "host/serve/assets.h"
-#include "host/serve/names.h"
 #include "host/serve/picture.h"
 #include "host/serve/server.h"
 #include "host/serve/session.h"
@@ -150,9 +149,9 @@ private:
 };
 
 TEST(ServeNames, ShowTheProjectsNamesBesideTheNumbers) {
-    using host::serve::event_name;
-    using host::serve::token_name;
-    using host::serve::token_number;
+    using host::event_name;
+    using host::token_name;
+    using host::token_number;
     EXPECT_EQ(token_name(TICK18), "TICK18");
     EXPECT_EQ(token_name(PANEL_POWER), "PANEL_POWER");
     EXPECT_EQ(token_name(HEADING_DEGREES), "HEADING_DEGREES");
@@ -163,9 +162,9 @@ TEST(ServeNames, ShowTheProjectsNamesBesideTheNumbers) {
     EXPECT_EQ(event_name(KEY_HEADING_BUG_INC), "KEY_HEADING_BUG_INC");
     EXPECT_EQ(event_name(0x10000), std::nullopt);
     // Every line of the headers made it into the tables, in order.
-    EXPECT_GT(host::serve::token_table().size(), 100u);
-    EXPECT_GT(host::serve::event_table().size(), 40u);
-    for (const auto table : {host::serve::token_table(), host::serve::event_table()}) {
+    EXPECT_GT(host::token_table().size(), 100u);
+    EXPECT_GT(host::event_table().size(), 40u);
+    for (const auto table : {host::token_table(), host::event_table()}) {
         for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].number, table[i].number) << table[i].name;
     }
 }

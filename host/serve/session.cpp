@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "host/element_kinds.h"
+#include "host/names.h"
 #include "host/resources.h"
-#include "host/serve/names.h"
 
 namespace host::serve {
 

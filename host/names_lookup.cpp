@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "host/serve/names.h"
+#include "host/names.h"
 
-namespace host::serve {
+namespace host {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::optional<std::uint32_t> token_number(std::string_view name) {
 
 std::optional<std::string_view> event_name(std::uint32_t event) { return find(event_table(), event); }
 
-}  // namespace host::serve
+}  // namespace host

@@ -1,5 +1,6 @@
 // The project's names of tokens and key events (frame/tokens.h,
-// frame/events.h), for people reading numbers: the page shows them.
+// frame/events.h), for people reading and writing numbers: the page shows
+// them, and token values may be set by name.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace host::serve {
+namespace host {
 
 struct Name {
     std::uint32_t number;
@@ -22,4 +23,4 @@ std::optional<std::string_view> token_name(std::uint32_t token);
 std::optional<std::uint32_t> token_number(std::string_view name);
 std::optional<std::string_view> event_name(std::uint32_t event);
 
-}  // namespace host::serve
+}  // namespace host
