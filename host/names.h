@@ -21,6 +21,9 @@ std::span<const Name> event_table();
 
 std::optional<std::string_view> token_name(std::uint32_t token);
 std::optional<std::uint32_t> token_number(std::string_view name);
+// The token name a misspelt one most likely meant (the same letters in
+// another case, or one within two edits), for errors to suggest.
+std::optional<std::string_view> nearest_token_name(std::string_view name);
 std::optional<std::string_view> event_name(std::uint32_t event);
 
 }  // namespace host

@@ -666,6 +666,7 @@ TEST(ServeHttp, BadRequestsGetA4xxAndTheServerKeepsServing) {
         {"POST", "/api/mouse", R"({"x": 1e400, "y": 5, "action": "move"})", {}, 400, "not valid JSON"},
         {"POST", "/api/mouse", R"({"x": 1, "y": 1, "action": "hover"})", {}, 400, "\"action\" must be"},
         {"POST", "/api/tokens", R"({"token": "NO_SUCH", "value": 1})", {}, 400, "unknown token"},
+        {"POST", "/api/tokens", R"({"token": "ALTITUDE_", "value": 1})", {}, 400, "did you mean ALTITUDE?"},
         {"POST", "/api/tokens", R"({"token": 769, "value": "fast"})", {}, 400, "must be a number or"},
         {"POST", "/api/night", R"({"on": "yes"})", {}, 400, "\"on\" must be true or false"},
         {"POST", "/api/step", R"({"frames": 5})", {}, 409, "only while the panel is paused"},

@@ -68,6 +68,12 @@ struct Session::Held {
 
 namespace {
 
+std::string unknown_token(const std::string& name) {
+    const std::optional<std::string_view> meant = nearest_token_name(name);
+    return "unknown token \"" + excerpt(name, 40) + "\"" +
+           (meant ? "; did you mean " + std::string(*meant) + "?" : std::string());
+}
+
 bool inside(PIXPOINT p, const PIXBOX& b) {
     const std::int64_t x = p.x, y = p.y;
     return x >= b.x && y >= b.y && x < std::int64_t{b.x} + b.w && y < std::int64_t{b.y} + b.h;
@@ -346,7 +352,7 @@ Json Session::set_token(const Json& token, const Json& value) {
         id = std::uint32_t(n);
     } else if (token.is_string()) {
         const auto found = token_number(token.get<std::string>());
-        if (!found) throw RequestError(400, "unknown token \"" + excerpt(token.get<std::string>(), 40) + "\"");
+        if (!found) throw RequestError(400, unknown_token(token.get<std::string>()));
         id = *found;
     } else {
         throw RequestError(400, "\"token\" must be a token number or name");
@@ -751,7 +757,7 @@ Json Session::set_plot(const Json& list) {
             const Json& token = asked["token"];
             if (token.is_string()) {
                 const auto found = token_number(token.get<std::string>());
-                if (!found) throw RequestError(400, "unknown token \"" + excerpt(token.get<std::string>(), 40) + "\"");
+                if (!found) throw RequestError(400, unknown_token(token.get<std::string>()));
                 s.token = *found;
             } else if (token.is_number_integer() && token.get<long long>() >= 1 &&
                        token.get<long long>() <= std::numeric_limits<std::uint32_t>::max()) {
