@@ -187,9 +187,11 @@ Panel read_panel(const std::filesystem::path& file) {
     enum class Kind { None, Window, VCockpit, Other } kind = Kind::None;
     std::string section;
     std::vector<RawGauge> gauges;
+    std::pair<std::string, int> plain_file;  // the window's file= line as written, while it is drawn
     const auto end_section = [&] {
         if (kind == Kind::Window) place_gauges(file, panel, panel.windows.back(), gauges);
         gauges.clear();
+        plain_file = {};
     };
     int line_number = 0;
     for (std::string line; std::getline(in, line);) {
@@ -234,18 +236,30 @@ Panel read_panel(const std::filesystem::path& file) {
         PanelWindow* window = &panel.windows.back();
         if (key == "size_mm") {
             const auto parts = split(value, ',');
-            if (parts.size() != 2) fail(file, line_number, "size_mm takes width,height");
+            if (parts.size() != 1 && parts.size() != 2) fail(file, line_number, "size_mm takes width,height or a width");
             window->width = pixels(parts[0], file, line_number, 1, "a window's width");
-            window->height = pixels(parts[1], file, line_number, 1, "a window's height");
+            window->height = parts.size() == 2 ? pixels(parts[1], file, line_number, 1, "a window's height") : 0;
         } else if (key == "background_color") {
             const auto parts = split(value, ',');
             if (parts.size() != 3) fail(file, line_number, "background_color takes r,g,b");
             window->background = std::array<int, 3>{number(parts[0], file, line_number),
                                                     number(parts[1], file, line_number),
                                                     number(parts[2], file, line_number)};
-        } else if (key == "file") {
-            if (value.empty()) fail(file, line_number, "file= names a bitmap");
-            window->file = file.parent_path() / value;
+        } else if (key == "file" || key == "file_1024") {
+            if (value.empty()) fail(file, line_number, written_key + "= names a bitmap");
+            // The simulator shows the 1024-pixel bitmap on screens that wide,
+            // as every screen now is: it wins over file= wherever it stands,
+            // and the file= line is reported as not used.
+            if (key == "file" && window->file_1024) {
+                not_used(panel, written_key, line_number);
+            } else {
+                if (key == "file_1024" && !window->file_1024 && plain_file.second != 0) {
+                    not_used(panel, plain_file.first, plain_file.second);
+                }
+                if (key == "file") plain_file = {written_key, line_number};
+                window->file = file.parent_path() / value;
+                window->file_1024 = key == "file_1024";
+            }
         } else if (gauge_number) {
             gauges.push_back({*gauge_number, written_key, value, line_number});
         } else {

@@ -1,8 +1,10 @@
 // Panel configurations in the simulator's panel.cfg format.
 //
 //   [Window00]
-//   size_mm=1024,768           the window's size in panel pixels
+//   size_mm=1024,768           the window's size in panel pixels (a width alone: the
+//                              height the bitmap's proportions give, or the gauges' reach)
 //   file=panel.bmp             optional; a BMP beside panel.cfg, drawn under the gauges
+//   file_1024=panel_1024.bmp   optional; drawn instead of file= when both are given
 //   background_color=40,42,46  optional; transparent without it
 //   gauge00=Torvane_EICAS!Torvane_EICAS, 10, 10, 660, 484
 //   gauge01=Torvane_Utils, 10, 500
@@ -78,7 +80,8 @@ struct PanelWindow {
     int width = 0;        // 0: as far as its gauges reach
     int height = 0;
     std::optional<std::array<int, 3>> background;
-    std::filesystem::path file;  // the background bitmap (file=), beside panel.cfg; empty: none
+    std::filesystem::path file;  // the background bitmap (file= or file_1024=), beside panel.cfg; empty: none
+    bool file_1024 = false;      // `file` came from file_1024=
     std::vector<PanelGauge> gauges;
 };
 

@@ -313,7 +313,9 @@ TEST(PanelConfig, ReadsWindowsAndGaugeLinesAndExplainsMistakes) {
         {"[Window00]\ngauge00=../x!Test_Frame, 1, 2\n", "name \"../x\": use only"},
         {"[Window00]\ngauge00=Test_Frame!, 1, 2\n", "name \"\": use only"},
         {"[Window00]\nfile=\n", "file= names a bitmap"},
-        {"[Window00]\nsize_mm=big\n", "size_mm takes"},
+        {"[Window00]\nsize_mm=big\n", "\"big\" is not a whole number"},
+        {"[Window00]\nsize_mm=400,300,2\n", "size_mm takes width,height or a width"},
+        {"[Window00]\nfile_1024=\n", "file_1024= names a bitmap"},
         {"[Window00]\ngauge00=Test_Frame, ten, 2\n", "\"ten\" is not a whole number"},
         {"[Window00\n", "ends with ]"},
         {"[Window00]\nsize_mm=-5,300\n", "good.cfg:2: a window's width -5 is outside 1 to 16384"},
@@ -395,6 +397,11 @@ TEST(PanelConfig, DrawsWhatTheSimulatorDrawsAndReportsTheRest) {
          {},
          {"top 1", "[Window Titles] 2", "position 5 13", "visible 6", "ident 7", "window_size_ratio 8", "zorder 9",
           "htmlgauge00 10", "[Views] 14"}},
+        {"the 1024-pixel bitmap wins over file=, before or after it",
+         "[Window00]\nfile=a.bmp\nfile_1024=b.bmp\ngauge00=A, 0, 0\n[Window01]\nFILE_1024=c.bmp\nFile=d.bmp\n",
+         {"gauge00 A!A|"},
+         {},
+         {"file 2 7"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -536,6 +543,17 @@ TEST(PanelPicture, DrawsTheWindowBitmapUnderTheGauges) {
         host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
     EXPECT_EQ(stretched.width(), 80);
     EXPECT_EQ(stretched.at(79, 59), art);
+
+    // With a width alone, alike both ways; and the 1024-pixel bitmap is the
+    // one drawn when file= names another.
+    const Pixel wide_art{30, 160, 90, 255};
+    dir.write_file("wide.bmp", bmp_file(40, 30, wide_art));
+    dir.write_file("panel.cfg", "[Window00]\nsize_mm=120\nfile=ground.bmp\nfile_1024=wide.bmp\n");
+    const Picture wide(host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
+    EXPECT_EQ(wide.width(), 120);
+    EXPECT_EQ(wide.height(), 90) << "40 x 30 scaled by 3 both ways";
+    EXPECT_EQ(wide.at(119, 89), wide_art);
+    EXPECT_EQ(wide.at(60, 45), wide_art);
 
     // A missing or unreadable bitmap is an error that names it.
     for (const auto& [contents, message] : {std::pair{"", "cannot read the panel bitmap"},

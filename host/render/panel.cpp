@@ -124,7 +124,10 @@ PanelLayout lay_out(Renderer& renderer, Host& host, const Panel& panel,
         if (background != nullptr) {
             // Without a size of its own the window is its bitmap's.
             if (w.width == 0) width = std::max<std::int64_t>(width, cairo_image_surface_get_width(background));
-            if (w.height == 0) height = std::max<std::int64_t>(height, cairo_image_surface_get_height(background));
+            // A width alone keeps the bitmap's proportions.
+            const double bw = cairo_image_surface_get_width(background), bh = cairo_image_surface_get_height(background);
+            const std::int64_t tall = w.width > 0 ? std::max<std::int64_t>(1, std::llround(bh * w.width / bw)) : std::int64_t(bh);
+            if (w.height == 0) height = std::max<std::int64_t>(height, tall);
         }
         const std::size_t first = layout.placements.size();
         for (const PanelGauge& g : w.gauges) {
@@ -332,8 +335,10 @@ void PanelPainter::compose_ground(const Options& options) {
             // gauges do.
             cairo_save(cr);
             cairo_translate(cr, 0, top);
-            if (w.width > 0) cairo_scale(cr, double(width) / cairo_image_surface_get_width(background), 1);
+            const double sx = double(width) / cairo_image_surface_get_width(background);
+            if (w.width > 0) cairo_scale(cr, sx, 1);
             if (w.height > 0) cairo_scale(cr, 1, double(height) / cairo_image_surface_get_height(background));
+            if (w.width > 0 && w.height == 0) cairo_scale(cr, 1, sx);  // a width alone: alike both ways
             cairo_push_group(cr);
             cairo_set_source_surface(cr, background, 0, 0);
             cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);  // sharp edges when stretched
