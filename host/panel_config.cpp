@@ -236,7 +236,9 @@ Panel read_panel(const std::filesystem::path& file) {
         PanelWindow* window = &panel.windows.back();
         if (key == "size_mm") {
             const auto parts = split(value, ',');
-            if (parts.size() != 1 && parts.size() != 2) fail(file, line_number, "size_mm takes width,height or a width");
+            if (parts.size() != 1 && parts.size() != 2) {
+                fail(file, line_number, "size_mm takes width,height or a width");
+            }
             window->width = pixels(parts[0], file, line_number, 1, "a window's width");
             window->height = parts.size() == 2 ? pixels(parts[1], file, line_number, 1, "a window's height") : 0;
         } else if (key == "background_color") {

@@ -117,8 +117,11 @@ TEST(TokenValues, RefusesBadSettingsNamingTheTokenOrValue) {
         {"769", "\"769\" is not TOKEN=VALUE"},
         {"", "\"\" is not TOKEN=VALUE"},
         {"foo=1", "token \"foo\" is neither a decimal number nor a token's name (frame/tokens.h)"},
-        {"panel_power=1", "token \"panel_power\" is neither a decimal number nor a token's name (frame/tokens.h); did you mean PANEL_POWER?"},
-        {"AIRSPED=1", "token \"AIRSPED\" is neither a decimal number nor a token's name (frame/tokens.h); did you mean AIRSPEED?"},
+        {"panel_power=1",
+         "token \"panel_power\" is neither a decimal number nor a token's name (frame/tokens.h); did you mean "
+         "PANEL_POWER?"},
+        {"AIRSPED=1",
+         "token \"AIRSPED\" is neither a decimal number nor a token's name (frame/tokens.h); did you mean AIRSPEED?"},
         {"=1", "token \"\" is neither a decimal number nor a token's name (frame/tokens.h)"},
         {"-1=1", "token \"-1\" is neither a decimal number nor a token's name (frame/tokens.h)"},
         {"0x301=1", "token \"0x301\" is neither a decimal number nor a token's name (frame/tokens.h)"},

@@ -549,7 +549,8 @@ TEST(PanelPicture, DrawsTheWindowBitmapUnderTheGauges) {
     const Pixel wide_art{30, 160, 90, 255};
     dir.write_file("wide.bmp", bmp_file(40, 30, wide_art));
     dir.write_file("panel.cfg", "[Window00]\nsize_mm=120\nfile=ground.bmp\nfile_1024=wide.bmp\n");
-    const Picture wide(host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
+    const Picture wide(
+        host::render::draw_panel(renderer, host, host::read_panel(dir.path() / "panel.cfg"), {}, notices));
     EXPECT_EQ(wide.width(), 120);
     EXPECT_EQ(wide.height(), 90) << "40 x 30 scaled by 3 both ways";
     EXPECT_EQ(wide.at(119, 89), wide_art);

@@ -125,8 +125,10 @@ PanelLayout lay_out(Renderer& renderer, Host& host, const Panel& panel,
             // Without a size of its own the window is its bitmap's.
             if (w.width == 0) width = std::max<std::int64_t>(width, cairo_image_surface_get_width(background));
             // A width alone keeps the bitmap's proportions.
-            const double bw = cairo_image_surface_get_width(background), bh = cairo_image_surface_get_height(background);
-            const std::int64_t tall = w.width > 0 ? std::max<std::int64_t>(1, std::llround(bh * w.width / bw)) : std::int64_t(bh);
+            const double bw = cairo_image_surface_get_width(background),
+                         bh = cairo_image_surface_get_height(background);
+            const std::int64_t tall =
+                w.width > 0 ? std::max<std::int64_t>(1, std::llround(bh * w.width / bw)) : std::int64_t(bh);
             if (w.height == 0) height = std::max<std::int64_t>(height, tall);
         }
         const std::size_t first = layout.placements.size();
