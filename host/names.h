@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -24,6 +25,8 @@ std::optional<std::uint32_t> token_number(std::string_view name);
 // The token name a misspelt one most likely meant (the same letters in
 // another case, or one within two edits), for errors to suggest.
 std::optional<std::string_view> nearest_token_name(std::string_view name);
+// "; did you mean NAME?" for that name, or nothing: the end of an error.
+std::string token_suggestion(std::string_view name);
 std::optional<std::string_view> event_name(std::uint32_t event);
 
 }  // namespace host

@@ -54,6 +54,11 @@ std::optional<std::string_view> nearest_token_name(std::string_view name) {
     return best;
 }
 
+std::string token_suggestion(std::string_view name) {
+    const std::optional<std::string_view> meant = nearest_token_name(name);
+    return meant ? "; did you mean " + std::string(*meant) + "?" : std::string();
+}
+
 std::optional<std::string_view> event_name(std::uint32_t event) { return find(event_table(), event); }
 
 }  // namespace host

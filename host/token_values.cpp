@@ -20,10 +20,8 @@ std::string quoted(const Json& value) { return excerpt(dump(value), kQuoted); }
 std::uint32_t token_of(std::string_view key) {
     if (key.empty() || key.find_first_not_of("0123456789") != std::string_view::npos) {
         if (const std::optional<std::uint32_t> named = token_number(key)) return *named;
-        const std::optional<std::string_view> meant = nearest_token_name(key);
         throw HostError("token \"" + excerpt(key, kQuoted) +
-                        "\" is neither a decimal number nor a token's name (frame/tokens.h)" +
-                        (meant ? "; did you mean " + std::string(*meant) + "?" : std::string()));
+                        "\" is neither a decimal number nor a token's name (frame/tokens.h)" + token_suggestion(key));
     }
     const std::string_view digits = key.substr(std::min(key.find_first_not_of('0'), key.size() - 1));
     if (digits.size() > 10 || std::stoull(std::string(digits)) > std::numeric_limits<std::uint32_t>::max()) {

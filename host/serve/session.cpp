@@ -69,9 +69,7 @@ struct Session::Held {
 namespace {
 
 std::string unknown_token(const std::string& name) {
-    const std::optional<std::string_view> meant = nearest_token_name(name);
-    return "unknown token \"" + excerpt(name, 40) + "\"" +
-           (meant ? "; did you mean " + std::string(*meant) + "?" : std::string());
+    return "unknown token \"" + excerpt(name, 40) + "\"" + token_suggestion(name);
 }
 
 bool inside(PIXPOINT p, const PIXBOX& b) {
